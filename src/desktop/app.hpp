@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "desktop/error.hpp"
+#include "desktop/notifier.hpp"
+#include "desktop/tray.hpp"
+#include "desktop/window.hpp"
+
+namespace kv::desktop {
+
+struct AppSettings {
+  std::string name;
+  std::string description;
+  std::string version;                     // shown in the About dialog
+  std::span<const unsigned char> icon;     // PNG
+  std::string appId;                       // single-instance lock, desktop entry
+  std::vector<Service*> services;          // started by run(), in order
+  // Every text a page posts on the "external" channel (non-strings as their JSON text).
+  std::function<void(const std::string& message)> onPageMessage;
+};
+
+// The application: its windows, tray, browser opener and main loop.
+class App {
+ public:
+  virtual ~App() = default;
+
+  // Starts the system's URL opener with url and returns without waiting for it; an error
+  // only when the opener cannot be started. Safe from any thread.
+  virtual Error openInBrowser(const std::string& url) = 0;
+  // The window is made natively when run() starts; the reference lives as long as the App.
+  virtual Window& createWindow(const WindowSettings& settings) = 0;
+  virtual Tray& createTray() = 0;
+  virtual Menu& createMenu() = 0;
+  // The orderly shutdown: run() then returns with no error. Safe from any thread; does
+  // nothing before run().
+  virtual void quit() = 0;
+  // Takes over the calling thread as the UI thread until quit. Errors: a service that
+  // cannot start, no display, the single-instance lock file that cannot be opened.
+  virtual Error run() = 0;
+};
+
+}  // namespace kv::desktop

@@ -1,0 +1,56 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv::desktop {
+
+struct Rgba {
+  std::uint8_t red = 0, green = 0, blue = 0, alpha = 0xff;
+};
+
+struct WindowSettings {
+  std::string name;
+  std::string title;
+  int width = 0, height = 0;
+  int minWidth = 0, minHeight = 0;
+  std::string url;
+  Rgba background;
+};
+
+// A window-closing request. Any hook may cancel it; the window then stays.
+class CloseEvent {
+ public:
+  void cancel() noexcept { cancelled_.store(true); }
+  bool cancelled() const noexcept { return cancelled_.load(); }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
+// A web-view window. Every operation is safe from any thread: the shell carries it to the
+// UI thread and waits for it (runs inline on the UI thread), except runScript, which only
+// hands the text over. Before the shell runs, operations store their effect for the
+// native window that run() makes.
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Loads url; a URL without a scheme resolves against the shell's internal page origin.
+  virtual void setUrl(const std::string& url) = 0;
+  // Makes the window visible and brings it to the front.
+  virtual void show() = 0;
+  // Activates the application and gives the window the keyboard focus.
+  virtual void focus() = 0;
+  // Takes the window off the screen; the page and its state stay alive.
+  virtual void hide() = 0;
+  // Evaluates script in the page shown now; never waits for it, reports nothing. The
+  // Linux shell also runs the last script again on every newly loaded document.
+  virtual void runScript(const std::string& script) = 0;
+  // Hooks run in order of registration on every close request, before the shell's own
+  // reaction (destroying the window), which a cancel stops.
+  virtual void onClosing(std::function<void(CloseEvent&)> hook) = 0;
+};
+
+}  // namespace kv::desktop

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kv::shell {
+
+// A release's number triple; suffixes such as "-rc1" or "+build.7" never survive.
+struct VersionTriple {
+  std::int64_t major = 0;
+  std::int64_t minor = 0;
+  std::int64_t patch = 0;
+  auto operator<=>(const VersionTriple&) const = default;
+};
+
+// Reads "v1.2.3-rc1" and the like into its triple; nothing when the text is not a version.
+std::optional<VersionTriple> semver(std::string_view text);
+
+// True when a is a strictly greater version than b; false when either is not a version.
+bool Newer(std::string_view a, std::string_view b);
+
+}  // namespace kv::shell
