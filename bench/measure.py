@@ -1,0 +1,173 @@
+"""Measures start-up, memory and idle cost of the client against a bare WebKitGTK window.
+
+Each variant opens the demo page; the page's load event sends a beacon to the demo server,
+which is how start-up ends. Variants run interleaved (A B C A B C ...) and medians are kept.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def descendants(root):
+    parents = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat") as f:
+                    text = f.read()
+                parents[int(name)] = int(text[text.rindex(")") + 2:].split()[1])
+            except (OSError, ValueError):
+                pass
+    tree, frontier = {root}, [root]
+    while frontier:
+        pid = frontier.pop()
+        for child, parent in parents.items():
+            if parent == pid and child not in tree:
+                tree.add(child)
+                frontier.append(child)
+    return tree
+
+
+def cpu_seconds(pids):
+    total = 0.0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / TICK
+        except (OSError, IndexError):
+            pass
+    return total
+
+
+def pss_mib(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024
+
+
+class Demo:
+    def __init__(self):
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", "0"],
+            stdout=subprocess.PIPE, text=True)
+        self.url = self.proc.stdout.readline().strip()
+
+    def beacons(self):
+        with urllib.request.urlopen(self.url + "/__requests", timeout=5) as r:
+            return sum(1 for e in json.load(r) if str(e.get("path", e)).startswith("/__loaded"))
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def measure(command, env, demo, settle, idle):
+    runtime = tempfile.mkdtemp(prefix="kv-bench-")
+    os.chmod(runtime, 0o700)
+    env = dict(env, XDG_RUNTIME_DIR=runtime)
+    seen = demo.beacons()
+    start = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while demo.beacons() == seen:
+            if time.monotonic() - start > 60 or proc.poll() is not None:
+                raise RuntimeError(f"{command[0]} never loaded the page")
+            time.sleep(0.005)
+        startup = time.monotonic() - start
+        at_load = cpu_seconds(descendants(proc.pid))
+        time.sleep(settle)
+        tree = descendants(proc.pid)
+        after_settle = cpu_seconds(tree)
+        pss = pss_mib(tree)
+        time.sleep(idle)
+        idle_cpu = cpu_seconds(descendants(proc.pid)) - after_settle
+        return {"startup": startup, "cpu_after_load": after_settle - at_load, "pss": pss,
+                "idle_pct": 100 * idle_cpu / idle}
+    finally:
+        for pid in sorted(descendants(proc.pid), reverse=True):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build-release")
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--idle", type=float, default=60.0)
+    args = parser.parse_args()
+    build = os.path.join(ROOT, args.build)
+    client = os.path.join(build, "src", "client", "kestravane")
+    bare = os.path.join(build, "bench", "bench_bare_window")
+
+    base_env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
+    demo = Demo()
+    variants = {
+        "bare window, default renderer": ([bare, demo.url + "/"], base_env),
+        "bare window, DMA-BUF renderer off": ([bare, demo.url + "/"],
+                                              dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")),
+        "kestravane": ([client, "-url", demo.url], base_env),
+    }
+    results = {name: [] for name in variants}
+    try:
+        for i in range(args.pairs):
+            for name, (command, env) in variants.items():
+                results[name].append(measure(command, env, demo, args.settle, args.idle))
+                print(f"run {i + 1}/{args.pairs} {name}: {results[name][-1]}", file=sys.stderr)
+        refresh = subprocess.run([os.path.join(build, "bench", "bench_page_script"), demo.url + "/"],
+                                 capture_output=True, text=True, timeout=120, env=base_env)
+    finally:
+        demo.close()
+
+    median = {name: {k: statistics.median(r[k] for r in runs) for k in runs[0]}
+              for name, runs in results.items()}
+    floor = median["bare window, default renderer"]
+    same = median["bare window, DMA-BUF renderer off"]
+    print(f"| variant ({args.pairs} interleaved runs, medians) | start-up s | CPU s in {args.settle:g} s "
+          f"after load | PSS MiB | idle CPU % of a core |")
+    print("|---|---|---|---|---|")
+    for name, m in median.items():
+        print(f"| {name} | {m['startup']:.3f} ({m['startup'] / floor['startup']:.2f}x) "
+              f"| {m['cpu_after_load']:.2f} ({m['cpu_after_load'] / max(floor['cpu_after_load'], 1e-9):.2f}x) "
+              f"| {m['pss']:.0f} ({m['pss'] / floor['pss']:.2f}x) | {m['idle_pct']:.3f} |")
+    c = median["kestravane"]
+    print(f"\nkestravane against the bare window on the same renderer: start-up "
+          f"{c['startup'] / same['startup']:.2f}x, PSS {c['pss'] / same['pss']:.2f}x")
+    print(f"one page refresh: {refresh.stdout.strip() or refresh.stderr.strip()[-300:]}")
+
+    stripped = os.path.join(tempfile.mkdtemp(), "kestravane")
+    subprocess.run(["strip", "-o", stripped, client], check=True)
+    print(f"stripped binary: {os.path.getsize(stripped) / 1024:.0f} KiB")
+    debs = sorted(f for f in os.listdir(build) if f.endswith(".deb"))
+    if debs:
+        print(f".deb: {os.path.getsize(os.path.join(build, debs[-1])) / 1024:.0f} KiB ({debs[-1]})")
+
+
+if __name__ == "__main__":
+    main()
