@@ -1,0 +1,102 @@
+"""The demo site's pages. They follow the markup contract the client's page script relies
+on: a footer ".pf-foot" and a download link "a.kv-dl"."""
+
+import html
+
+HTML = "text/html; charset=utf-8"
+
+NAV = (
+    ("/", "Briefing"),
+    ("/?tv=1", "Live TV"),
+    ("/macro", "Macro"),
+    ("/?subscribe=1", "8:00 brief"),
+    ("/downloads", "Desktop app"),
+)
+
+
+def _page(title, body, current="/"):
+    nav = "".join(
+        f'<a href="{href}"{" class=on" if href == current else ""}>{html.escape(label)}</a>'
+        for href, label in NAV
+    )
+    return f"""<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>{html.escape(title)} · KestraVane</title>
+<link rel="stylesheet" href="/static/site.css">
+<script src="/static/harness.js" defer></script>
+</head>
+<body>
+<header class="top"><a class="brand" href="/">KestraVane</a><nav>{nav}</nav></header>
+<main>
+{body}
+</main>
+<footer class="pf-foot">© 2026 KestraVane · European markets messenger ·
+<a class="kv-dl" id="link-dl" href="/downloads">Get the desktop app</a></footer>
+</body>
+</html>
+"""
+
+
+def home(params, port):
+    other_port = port + 1 if port < 65535 else port - 1
+    if params.get("tv") == ["1"]:
+        title, current = "KV mode (Live TV)", "/?tv=1"
+        lead = '<section class="card live" id="tv"><span class="dot"></span> LIVE · ' \
+               "Frankfurt open: DAX futures steady, Bund yields edge lower.</section>"
+    elif params.get("subscribe") == ["1"]:
+        title, current = "Subscribe to the 8:00 brief", "/?subscribe=1"
+        lead = """<section class="card" id="subscribe"><h2>The 8:00 brief</h2>
+<p>Every weekday at 8:00 CET, the night's moves in five minutes.</p>
+<form onsubmit="return false"><input id="email" type="email" placeholder="you@example.eu">
+<button class="pf-chip" type="submit">Subscribe</button></form></section>"""
+    else:
+        title, current = "Morning briefing", "/"
+        lead = """<section class="card" id="briefing"><h2>Morning briefing</h2>
+<p>ECB minutes in focus; the euro holds 1.09 against the dollar; Nordic banks open firmer.</p>
+</section>"""
+    links = f"""<section class="card" id="links"><h2>Around the web</h2><ul>
+<li><a id="link-ext" href="https://Example.org/markets/./rates?x=1&amp;y=2#top">Rates at example.org</a></li>
+<li><a id="link-port" href="http://127.0.0.1:{other_port}/board">Board on another port</a></li>
+<li><a id="link-same" href="/about?from=same">About KestraVane</a></li>
+<li><a id="link-blank" href="/about?from=blank" target="_blank">About, in a new window</a></li>
+<li><a id="link-mail" href="mailto:desk@kestravane.eu">Write to the desk</a></li>
+<li><a id="link-macro" href="/macro">Macro</a></li>
+</ul></section>
+<section class="card"><label for="note">Note to self</label>
+<input id="note" type="text" placeholder="Watch the 10:00 PMI print"></section>"""
+    return _page(title, f"<h1>{html.escape(title)}</h1>\n{lead}\n{links}", current)
+
+
+def macro():
+    body = """<h1>Macro</h1>
+<section class="card" id="macro"><table>
+<tr><th>Release</th><th>Prior</th><th>Consensus</th></tr>
+<tr><td>Euro area HICP y/y</td><td>2.4%</td><td>2.3%</td></tr>
+<tr><td>German Ifo</td><td>86.9</td><td>87.2</td></tr>
+<tr><td>UK GDP q/q</td><td>0.1%</td><td>0.2%</td></tr>
+</table></section>"""
+    return _page("Macro", body, "/macro")
+
+
+def about():
+    body = """<h1>About</h1>
+<section class="card" id="about"><p>KestraVane is a European markets messenger.</p>
+<p><a id="link-home" href="/">Back to the briefing</a></p></section>"""
+    return _page("About", body, "")
+
+
+def downloads(latest):
+    files = ("kestravane-linux-amd64.tar.xz", "kestravane-macos.dmg")
+    items = "".join(
+        f'<li><a href="/downloads/{name}">{html.escape(name)}</a></li>' for name in files
+    )
+    body = f"""<h1>Desktop app</h1>
+<section class="card" id="downloads"><p>Version {html.escape(latest)}</p><ul>{items}</ul></section>"""
+    return _page("Downloads", body, "/downloads")
+
+
+def not_found():
+    return _page("Not found", '<h1>Not found</h1><p><a href="/">Back to the briefing</a></p>', "")

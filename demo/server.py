@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""The KestraVane demo site: a few pages that follow the site's markup contract, a release
+endpoint, and a small harness that lets tests see what the client did to the page.
+
+    /usr/bin/python3 demo/server.py --port 0            # prints http://127.0.0.1:<port>
+    /usr/bin/python3 demo/server.py --latest 0.38.0     # release endpoint names 0.38.0
+    /usr/bin/python3 demo/server.py --release-down      # release endpoint answers 500
+
+Harness endpoints (all under /__):
+    GET  /__requests   every request so far: [{"method", "path", "query"}, ...]
+    POST /__report     the page's footer state, sent once a second by static/harness.js
+    GET  /__reports    the latest report ({} before the first)
+    GET  /__loaded     beacon sent by the page's load event
+    POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
+"""
+
+import argparse
+import http.server
+import json
+import os
+import sys
+import threading
+import urllib.parse
+
+import pages
+
+STATIC_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "static")
+STATIC_TYPES = {".css": "text/css; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
+MAX_BODY = 64 * 1024
+
+
+class Harness:
+    """What tests read back: the request log, the latest page report, queued clicks."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._requests = []
+        self._report = {}
+        self._report_seq = 0
+        self._clicks = []
+
+    def log_request(self, method, path, query):
+        with self._lock:
+            self._requests.append({"method": method, "path": path, "query": query})
+
+    def requests(self):
+        with self._lock:
+            return list(self._requests)
+
+    def store_report(self, report):
+        with self._lock:
+            self._report_seq += 1
+            self._report = dict(report, seq=self._report_seq)
+            # Clicks go out one batch per report, so each batch meets a page that has
+            # reported, and so has been seen in its current state.
+            clicks, self._clicks = self._clicks, []
+            return clicks
+
+    def report(self):
+        with self._lock:
+            return dict(self._report)
+
+    def queue_clicks(self, selectors):
+        with self._lock:
+            self._clicks.extend(selectors)
+
+
+class Site:
+    """The site's settings, fixed at start."""
+
+    def __init__(self, latest, release_down):
+        self.latest = latest
+        self.release_down = release_down
+
+    def release(self, base):
+        files = {
+            name: f"{base}/downloads/{name}"
+            for name in ("kestravane-linux-amd64.tar.xz", "kestravane-macos.dmg")
+        }
+        return {"version": self.latest, "tag": "v" + self.latest, "files": files}
+
+
+def make_handler(site, harness):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        server_version = "KestraVaneDemo/1"
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, format, *args):  # quiet: the harness keeps the log
+            pass
+
+        def _split(self):
+            parts = urllib.parse.urlsplit(self.path)
+            harness.log_request(self.command, parts.path, parts.query)
+            return parts.path, parts.query
+
+        def _base(self):
+            host, port = self.server.server_address[:2]
+            return f"http://{host}:{port}"
+
+        def _send(self, status, body, content_type, extra_headers=()):
+            data = body if isinstance(body, bytes) else body.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Cache-Control", "no-store")
+            for name, value in extra_headers:
+                self.send_header(name, value)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(data)
+
+        def _send_json(self, value, status=200):
+            self._send(status, json.dumps(value), "application/json")
+
+        def _read_json(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            if length < 0 or length > MAX_BODY:
+                return None
+            try:
+                return json.loads(self.rfile.read(length) or b"null")
+            except ValueError:
+                return None
+
+        def do_HEAD(self):
+            self.do_GET()
+
+        def do_GET(self):
+            path, query = self._split()
+            params = urllib.parse.parse_qs(query)
+            port = self.server.server_address[1]
+            if path == "/":
+                self._send(200, pages.home(params, port), pages.HTML)
+            elif path == "/macro":
+                self._send(200, pages.macro(), pages.HTML)
+            elif path == "/about":
+                self._send(200, pages.about(), pages.HTML)
+            elif path == "/downloads":
+                self._send(200, pages.downloads(site.latest), pages.HTML)
+            elif path.startswith("/downloads/"):
+                self._send(200, "The demo site carries no installers.\n", "text/plain")
+            elif path == "/api/v1/release":
+                if site.release_down:
+                    self._send_json({"error": "release service unavailable"}, status=500)
+                else:
+                    self._send_json(site.release(self._base()))
+            elif path.startswith("/static/"):
+                self._static(path[len("/static/"):])
+            elif path == "/__requests":
+                self._send_json(harness.requests())
+            elif path == "/__reports":
+                self._send_json(harness.report())
+            elif path == "/__loaded":
+                self._send(204, b"", "text/plain")
+            else:
+                self._send(404, pages.not_found(), pages.HTML)
+
+        def do_POST(self):
+            path, _ = self._split()
+            body = self._read_json()
+            if path == "/__report" and isinstance(body, dict):
+                self._send_json({"click": harness.store_report(body)})
+            elif path == "/__click" and isinstance(body, list) and all(
+                isinstance(s, str) for s in body
+            ):
+                harness.queue_clicks(body)
+                self._send(204, b"", "text/plain")
+            else:
+                self._send(400, "bad request\n", "text/plain")
+
+        def _static(self, name):
+            # Only the plain file names that ship in static/, never a path the request made up.
+            ext = os.path.splitext(name)[1]
+            if name not in os.listdir(STATIC_DIR) or ext not in STATIC_TYPES:
+                self._send(404, pages.not_found(), pages.HTML)
+                return
+            with open(os.path.join(STATIC_DIR, name), "rb") as f:
+                self._send(200, f.read(), STATIC_TYPES[ext])
+
+    return Handler
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description="KestraVane demo site on 127.0.0.1")
+    parser.add_argument("--port", type=int, default=0, help="port to listen on (0: any free one)")
+    parser.add_argument("--latest", default="0.37.0", help="version the release endpoint names")
+    parser.add_argument(
+        "--release-down", action="store_true", help="release endpoint answers 500"
+    )
+    return parser.parse_args(argv)
+
+
+def main(argv):
+    args = parse_args(argv)
+    handler = make_handler(Site(args.latest, args.release_down), Harness())
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
+    server.daemon_threads = True
+    host, port = server.server_address[:2]
+    print(f"http://{host}:{port}", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,52 @@
+// Test harness of the demo site: tells the server what the page looks like after the
+// client has decorated it, and clicks what the server asks it to click. It never touches
+// the footer or the links itself.
+(function () {
+  "use strict";
+  var where = function () { return location.pathname + location.search; };
+  var clicked = [];  // selectors clicked on this document, "!" in front when not found
+
+  function state() {
+    var foot = document.querySelector(".pf-foot");
+    var version = foot && foot.querySelector("[data-app-version]");
+    var update = foot && foot.querySelector("[data-app-update]");
+    var download = document.querySelector("a.kv-dl");
+    return {
+      path: where(),
+      dataClient: document.documentElement.getAttribute("data-client"),
+      footerText: foot ? foot.innerText : null,
+      footerHtml: foot ? foot.outerHTML : null,
+      versionText: version ? version.textContent : null,
+      hasUpdateButton: !!update,
+      updateText: update ? update.textContent : null,
+      downloadTitle: download ? download.title : null,
+      visibility: document.visibilityState,
+      clicked: clicked
+    };
+  }
+
+  function clickAll(selectors) {
+    selectors.forEach(function (selector) {
+      var element = document.querySelector(selector);
+      clicked.push(element ? selector : "!" + selector);
+      if (element) element.click();
+    });
+  }
+
+  function report() {
+    fetch("/__report", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(state())
+    }).then(function (response) { return response.json(); })
+      .then(function (answer) { if (answer.click && answer.click.length) clickAll(answer.click); })
+      .catch(function () {});
+  }
+
+  window.addEventListener("load", function () {
+    fetch("/__loaded?path=" + encodeURIComponent(where()), { keepalive: true })
+      .catch(function () {});
+    report();
+    setInterval(report, 1000);
+  });
+})();
