@@ -1,0 +1,29 @@
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kv::client {
+
+struct Options {
+  std::string url;       // empty when not given
+  bool version = false;  // print the version and exit
+};
+
+// What the command line asks for. On `fault`, `message` is the line to print before the usage.
+struct ParsedCommandLine {
+  enum class Outcome { run, help, fault };
+  Outcome outcome = Outcome::run;
+  Options options;
+  std::string message;
+};
+
+// Reads -url and -version from the arguments after the program name, by the rules of the
+// classic flag package: written out here because getopt's rules (permutation, clustering,
+// "--name" only for long options) are not these.
+ParsedCommandLine parseCommandLine(std::span<const std::string> args);
+
+// The usage text, for the program path as the process was started.
+std::string usageText(std::string_view program);
+
+}  // namespace kv::client

@@ -1,0 +1,61 @@
+#include "client/utf8.hpp"
+
+namespace kv::client {
+
+DecodedRune decodeRune(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1, true};
+
+  std::size_t width = 0;
+  char32_t rune = 0;
+  // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    width = 2;
+    rune = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    width = 3;
+    rune = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    width = 4;
+    rune = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {};
+  }
+  if (text.size() - at < width) return {};
+  for (std::size_t i = 1; i < width; ++i) {
+    const unsigned char next = byte(at + i);
+    if (i == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) return {};
+    rune = (rune << 6) | (next & 0x3F);
+  }
+  return {rune, width, true};
+}
+
+bool isWhiteSpace(char32_t rune) {
+  switch (rune) {
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return rune >= 0x2000 && rune <= 0x200A;
+  }
+}
+
+}  // namespace kv::client
