@@ -1,0 +1,51 @@
+# Installs the client like any Linux desktop application and packs it as a .deb:
+#   cmake --install <build> [--prefix /usr]      cpack -G DEB --config <build>/CPackConfig.cmake
+# The binary's own install rule sits beside its target in src/client/.
+include(GNUInstallDirs)
+
+set(KV_ICON_SIZES 64 128 256 512)
+
+if(KV_BUILD_DESKTOP)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${KV_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${KV_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size IN LISTS KV_ICON_SIZES)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/hicolor/${size}x${size}/${KV_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+
+# CPack DEB. Library dependencies come from dpkg-shlibdeps reading the installed binary, so they
+# follow whatever the build linked; xdg-utils is added by hand because the client only starts
+# xdg-open as a program, which no linker records.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestravane)
+set(CPACK_PACKAGE_VERSION ${KV_APP_VERSION})
+set(CPACK_PACKAGE_VENDOR KestraVane)
+set(CPACK_PACKAGE_CONTACT "KestraVane desktop team <desktop@kestravane.eu>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "European markets messenger")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "European markets messenger\n\
+A desktop companion for the KestraVane web site: the site in its own window,\n\
+a tray icon with shortcuts into it, update checks with a desktop\n\
+notification, and off-site links handed to the default browser.")
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KV_DEFAULT_URL})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+find_program(KV_DPKG dpkg)
+if(KV_DPKG)
+  execute_process(COMMAND ${KV_DPKG} --print-architecture
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
+include(CPack)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the .deb from the build tree, unpacks it into a scratch root and checks what a user
+# would get: a stripped binary that runs and names its version, the desktop file, the metainfo,
+# the icon theme sizes, and control fields that pull in the runtime libraries and xdg-open.
+#   check_deb.sh <build-dir> <app-id> <version> <build-date>
+set -euo pipefail
+
+build=$1 app_id=$2 version=$3 build_date=$4
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# cpack installs what is built but builds nothing itself.
+cmake --build "$build" -j2 --target kestravane >/dev/null
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one .deb, got: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+dpkg-deb -x "$deb" "$scratch/root"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kestravane ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = net ] || fail "Section is '$(field Section)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+# Names in Depends are whole words: "libwebkit2gtk-4.1-0 (>= ...)" or "xdg-utils" in a list.
+depends=" $(field Depends | tr ',|' '  ') "
+for package in libwebkit2gtk-4.1-0 xdg-utils; do
+  [[ $depends == *" $package "* ]] || fail "Depends lacks $package: $(field Depends)"
+done
+
+binary=$scratch/root/usr/bin/kestravane
+if [ -x "$binary" ]; then
+  got=$("$binary" -version 2>/dev/null) || fail "kestravane -version exited $?"
+  [ "$got" = "kestravane desktop $version $build_date" ] || fail "kestravane -version printed '$got'"
+  file -b "$binary" | grep -q ', stripped' || fail "binary not stripped: $(file -b "$binary")"
+else
+  fail "no executable usr/bin/kestravane"
+fi
+
+share=$scratch/root/usr/share
+[ -f "$share/applications/$app_id.desktop" ] || fail "no desktop file"
+[ -f "$share/metainfo/$app_id.metainfo.xml" ] || fail "no metainfo"
+for n in 64 128 256 512; do
+  icon=$share/icons/hicolor/${n}x$n/apps/$app_id.png
+  file -b "$icon" 2>/dev/null | grep -q "^PNG image data, $n x $n," || fail "no ${n}px icon at $icon"
+done
+
+[ $failures -eq 0 ] && echo "ok: $(basename "$deb")"
+exit $((failures > 0))
