@@ -1,1 +1,18 @@
-// placeholder
+#include "shell/external.hpp"
+
+#include "shell/url.hpp"
+
+namespace kv::shell {
+
+std::string External(std::string_view message) {
+  constexpr std::string_view kOpenPrefix = "kv:open:";
+  if (!message.starts_with(kOpenPrefix)) return {};
+  const auto url = parseUrl(message.substr(kOpenPrefix.size()));
+  if (!url || (url->scheme != "http" && url->scheme != "https")) return {};
+  // An opaque http URL ("http:X") has no host; userinfo alone names nothing to open.
+  if (!url->opaque.empty() || url->host.empty()) return {};
+  // Rebuilt from the parsed parts, so nothing the page wrote reaches the opener unparsed.
+  return writeUrl(*url);
+}
+
+}  // namespace kv::shell
