@@ -3,6 +3,10 @@
 # The binary's own install rule sits beside its target in src/client/.
 include(GNUInstallDirs)
 
+# Only the client is installed, so installing (and cpack, which installs) need not build the
+# tests, benchmarks and fuzzers first: build kestravane, then install or pack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(KV_ICON_SIZES 64 128 256 512)
 
 if(KV_BUILD_DESKTOP)
@@ -29,9 +33,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# The summary above is the synopsis line; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "European markets messenger\n\
-A desktop companion for the KestraVane web site: the site in its own window,\n\
+    "A desktop companion for the KestraVane web site: the site in its own window,\n\
 a tray icon with shortcuts into it, update checks with a desktop\n\
 notification, and off-site links handed to the default browser.")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
