@@ -1,0 +1,186 @@
+#include "desktop/gtk/app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "desktop/gtk/browser_opener.hpp"
+#include "desktop/gtk/pixbuf.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+std::string displayName() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display ? display : "(unset)";
+}
+
+}  // namespace
+
+ShellApp::ShellApp(AppSettings settings)
+    : settings_(std::move(settings)), lock_(InstanceLock::pathFor(settings_.appId)) {
+  if (lock_.outcome() == InstanceLock::Outcome::heldByAnotherCopy) std::exit(0);
+  shell_.name = settings_.name;
+  shell_.description = settings_.description;
+  shell_.version = settings_.version;
+  shell_.onPageMessage = settings_.onPageMessage;
+  shell_.quit = [this] { quit(); };
+  shell_.fail = [this] { failHard(); };
+}
+
+ShellApp::~ShellApp() {
+  shell_.ui.close();
+  std::lock_guard lock(objectsMutex_);
+  trays_.clear();
+  menus_.clear();
+  windows_.clear();
+}
+
+Error ShellApp::openInBrowser(const std::string& url) { return openWithXdgOpen(url); }
+
+Window& ShellApp::createWindow(const WindowSettings& settings) {
+  WebWindow* window;
+  {
+    std::lock_guard lock(objectsMutex_);
+    window = windows_.emplace_back(std::make_unique<WebWindow>(shell_, settings)).get();
+  }
+  shell_.ui.call([this, window] {
+    if (shell_.ui.isOpen()) window->build();  // else run() makes it
+  });
+  return *window;
+}
+
+Tray& ShellApp::createTray() {
+  StatusIcon* tray;
+  {
+    std::lock_guard lock(objectsMutex_);
+    tray = trays_.emplace_back(std::make_unique<StatusIcon>(shell_, settings_.appId)).get();
+  }
+  shell_.ui.call([this, tray] {
+    if (shell_.ui.isOpen()) tray->build(folder_ ? &*folder_ : nullptr);
+  });
+  return *tray;
+}
+
+Menu& ShellApp::createMenu() {
+  std::lock_guard lock(objectsMutex_);
+  return *menus_.emplace_back(std::make_unique<TrayMenu>(shell_));
+}
+
+void ShellApp::quit() {
+  auto expected = Stage::running;
+  if (!stage_.compare_exchange_strong(expected, Stage::shuttingDown)) return;
+  // From here on every window and menu operation returns at once, from any thread.
+  shell_.ui.close();
+  if (shell_.ui.isCurrent()) {
+    shutdown();
+  } else {
+    shell_.ui.postAlways([this] { shutdown(); });
+  }
+}
+
+Error ShellApp::run() {
+  if (lock_.outcome() == InstanceLock::Outcome::failed) return lock_.error();
+  auto expected = Stage::created;
+  if (!stage_.compare_exchange_strong(expected, Stage::running)) return "the shell runs once";
+  if (auto error = startServices()) {
+    stage_ = Stage::ended;
+    return error;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    stopServices();
+    stage_ = Stage::ended;
+    return "cannot open display: " + displayName();
+  }
+  shell_.icon = pixbufFromPng(settings_.icon);
+  if (shell_.icon) gtk_window_set_default_icon(shell_.icon.get());
+  interruptSignal_ = SourceId(g_unix_signal_add(SIGINT, onQuitSignal, this));
+  terminateSignal_ = SourceId(g_unix_signal_add(SIGTERM, onQuitSignal, this));
+  folder_ = PrivateDir::create(settings_.appId);
+  trayHostWatch_ = std::make_unique<TrayHostWatch>(shell_, [this] {
+    std::lock_guard lock(objectsMutex_);
+    for (auto& window : windows_) window->trayHostLost();
+  });
+
+  // Open before the natives exist: work other threads send meanwhile waits in the queue.
+  shell_.ui.open();
+  buildNatives();
+  if (!quitBeforeLoop_) gtk_main();
+  shell_.ui.close();
+  stage_ = Stage::ended;
+  return std::nullopt;
+}
+
+Error ShellApp::startServices() {
+  for (Service* service : settings_.services) {
+    if (!service) continue;
+    if (auto error = service->start()) {
+      stopServices();
+      return "error starting service '" + service->name() + "': " + *error;
+    }
+    ++startedServices_;
+  }
+  return std::nullopt;
+}
+
+void ShellApp::stopServices() noexcept {
+  // Only those that started, last first.
+  while (startedServices_ > 0) {
+    Service* service = settings_.services[--startedServices_];
+    try {
+      if (service) service->stop();
+    } catch (...) {
+    }
+  }
+}
+
+void ShellApp::buildNatives() {
+  std::vector<WebWindow*> windows;
+  std::vector<StatusIcon*> trays;
+  {
+    std::lock_guard lock(objectsMutex_);
+    for (auto& window : windows_) windows.push_back(window.get());
+    for (auto& tray : trays_) trays.push_back(tray.get());
+  }
+  for (auto* window : windows) window->build();
+  for (auto* tray : trays) tray->build(folder_ ? &*folder_ : nullptr);
+}
+
+void ShellApp::shutdown() {
+  stopServices();
+  {
+    std::lock_guard lock(objectsMutex_);
+    for (auto& window : windows_) window->destroyNative();
+    for (auto& tray : trays_) tray->remove();
+    for (auto& menu : menus_) menu->destroyNative();
+  }
+  trayHostWatch_.reset();
+  interruptSignal_.reset();
+  terminateSignal_.reset();
+  lock_.release();
+  folder_.reset();
+  if (gtk_main_level() > 0) {
+    gtk_main_quit();
+  } else {
+    quitBeforeLoop_ = true;
+  }
+}
+
+void ShellApp::failHard() noexcept {
+  lock_.release();
+  folder_.reset();
+  std::_Exit(1);
+}
+
+gboolean ShellApp::onQuitSignal(gpointer self) noexcept {
+  try {
+    static_cast<ShellApp*>(self)->quit();
+  } catch (...) {
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace kv::desktop::gtk

@@ -1,0 +1,65 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "desktop/app.hpp"
+#include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/instance_lock.hpp"
+#include "desktop/gtk/private_dir.hpp"
+#include "desktop/gtk/shell_context.hpp"
+#include "desktop/gtk/tray.hpp"
+#include "desktop/gtk/tray_host_watch.hpp"
+#include "desktop/gtk/window.hpp"
+
+namespace kv::desktop::gtk {
+
+// The application on GTK: single instance by lock file, services, windows, tray, main loop.
+class ShellApp final : public App {
+ public:
+  // Takes the single-instance lock; a running copy holding it ends this process (status 0).
+  explicit ShellApp(AppSettings settings);
+  ShellApp(const ShellApp&) = delete;
+  ShellApp& operator=(const ShellApp&) = delete;
+  ShellApp(ShellApp&&) = delete;
+  ShellApp& operator=(ShellApp&&) = delete;
+  ~ShellApp() override;
+
+  Error openInBrowser(const std::string& url) override;
+  Window& createWindow(const WindowSettings& settings) override;
+  Tray& createTray() override;
+  Menu& createMenu() override;
+  void quit() override;
+  Error run() override;
+
+ private:
+  enum class Stage { created, running, shuttingDown, ended };
+
+  Error startServices();
+  void stopServices() noexcept;
+  void buildNatives();
+  void shutdown();
+  [[noreturn]] void failHard() noexcept;
+  static gboolean onQuitSignal(gpointer self) noexcept;
+
+  AppSettings settings_;
+  ShellContext shell_;
+  InstanceLock lock_;
+  std::atomic<Stage> stage_{Stage::created};
+  std::size_t startedServices_ = 0;
+
+  std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread
+  std::vector<std::unique_ptr<WebWindow>> windows_;
+  std::vector<std::unique_ptr<TrayMenu>> menus_;
+  std::vector<std::unique_ptr<StatusIcon>> trays_;
+
+  // UI thread only.
+  std::optional<PrivateDir> folder_;
+  std::unique_ptr<TrayHostWatch> trayHostWatch_;
+  SourceId interruptSignal_, terminateSignal_;
+  bool quitBeforeLoop_ = false;
+};
+
+}  // namespace kv::desktop::gtk

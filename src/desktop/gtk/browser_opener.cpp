@@ -1,0 +1,29 @@
+#include "desktop/gtk/browser_opener.hpp"
+
+#include <glib.h>
+
+#include "desktop/gtk/glib_ptr.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+void reap(GPid pid, gint, gpointer) noexcept { g_spawn_close_pid(pid); }
+
+}  // namespace
+
+Error openWithXdgOpen(const std::string& url) {
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+  GPid pid = 0;
+  GErrorHolder error;
+  const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+  if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid, error.out())) {
+    return "cannot start xdg-open: " + error.message();
+  }
+  // The child watch lives on the default context, which the UI thread runs; GLib's child
+  // watch is safe to add from any thread.
+  g_child_watch_add(pid, reap, nullptr);
+  return std::nullopt;
+}
+
+}  // namespace kv::desktop::gtk

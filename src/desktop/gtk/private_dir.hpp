@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kv::desktop::gtk {
+
+// A folder of this run's own (mode 0700, made by mkdtemp) for the images that desktop
+// services want as files. Removed with everything in it when this goes away.
+class PrivateDir final {
+ public:
+  // Under $XDG_RUNTIME_DIR, else the GLib temporary directory; none when it cannot be made.
+  static std::optional<PrivateDir> create(const std::string& prefix);
+
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  PrivateDir(PrivateDir&& other) noexcept;
+  PrivateDir& operator=(PrivateDir&& other) noexcept;
+  ~PrivateDir();
+
+  const std::string& path() const noexcept { return path_; }
+  // Writes bytes to the file name in this folder; the full path, or none on failure.
+  std::optional<std::string> write(const std::string& name,
+                                   std::span<const unsigned char> bytes) const;
+
+ private:
+  explicit PrivateDir(std::string path) : path_(std::move(path)) {}
+  void remove() noexcept;
+  std::string path_;
+};
+
+}  // namespace kv::desktop::gtk

@@ -1,0 +1,33 @@
+#pragma once
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/ui_thread.hpp"
+
+namespace kv::desktop::gtk {
+
+// Whether a panel shows status icons (a StatusNotifierWatcher owns its bus name). Until the
+// bus answers we act as if it did: the answer comes within the first main-loop turns.
+enum class TrayHost { unknown, present, absent };
+
+// What the application shares with its windows and trays.
+struct ShellContext {
+  UiThread ui;
+  std::string name;
+  std::string description;
+  std::string version;
+  std::function<void(const std::string&)> onPageMessage;
+  GObjectPtr<GdkPixbuf> icon;  // made by run(); UI thread only
+  std::atomic<TrayHost> trayHost{TrayHost::unknown};
+  std::function<void()> quit;
+  // A fault of the shell's own: ends the process with status 1 and no message.
+  std::function<void()> fail;
+
+  bool canHideToTray() const noexcept { return trayHost.load() != TrayHost::absent; }
+};
+
+}  // namespace kv::desktop::gtk
