@@ -1,1 +1,34 @@
-// placeholder
+#include "client/show_page.hpp"
+
+namespace kv::client {
+
+ShowPage makeShowPage(desktop::Window& window, std::string siteBase) {
+  return [&window, siteBase = std::move(siteBase)](std::string_view path) {
+    // Joined unchanged: the paths are fixed texts that start with "/".
+    if (!path.empty()) window.setUrl(siteBase + std::string(path));
+    window.show();
+    window.focus();
+  };
+}
+
+desktop::WindowSettings mainWindowSettings(std::string_view siteBase) {
+  return {
+      .name = "main",
+      .title = "KestraVane",
+      .width = 1440,
+      .height = 900,
+      .minWidth = 420,
+      .minHeight = 560,
+      .url = std::string(siteBase) + "/",
+      .background = {.red = 0x11, .green = 0x1b, .blue = 0x21, .alpha = 0xff},
+  };
+}
+
+std::function<void(desktop::CloseEvent&)> closeToHide(desktop::Window& window) {
+  return [&window](desktop::CloseEvent& event) {
+    window.hide();
+    event.cancel();
+  };
+}
+
+}  // namespace kv::client

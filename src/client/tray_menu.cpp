@@ -1,1 +1,49 @@
-// placeholder
+#include "client/tray_menu.hpp"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+extern const unsigned char kv_tray_icon_png[];
+extern const std::size_t kv_tray_icon_png_size;
+
+namespace kv::client {
+namespace {
+
+struct PageEntry {
+  std::string_view label;
+  std::string_view path;
+};
+
+constexpr std::array<PageEntry, 5> pageEntries{{
+    {"Open KestraVane", ""},  // empty path: the page is left as it is
+    {"Morning briefing", "/"},
+    {"KV mode (Live TV)", "/?tv=1"},
+    {"Macro", "/macro"},
+    {"Subscribe to the 8:00 brief", "/?subscribe=1"},
+}};
+
+}  // namespace
+
+TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
+  desktop::Tray& tray = app.createTray();
+  tray.setIcon(std::span<const unsigned char>(kv_tray_icon_png, kv_tray_icon_png_size));
+  tray.setTooltip("KestraVane");
+
+  desktop::Menu& menu = app.createMenu();
+  for (const PageEntry& page : pageEntries) {
+    menu.addEntry(std::string(page.label)).onPick([showPage = actions.showPage, path = page.path] {
+      showPage(path);
+    });
+  }
+  menu.addSeparator();
+  desktop::MenuItem& updateItem = menu.addEntry("Check for updates");
+  updateItem.onPick(actions.openUpdate);
+  menu.addEntry("Quit KestraVane").onPick(actions.quit);
+
+  tray.attach(menu);
+  return {tray, menu, updateItem};
+}
+
+}  // namespace kv::client

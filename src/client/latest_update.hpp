@@ -1,0 +1,13 @@
+#pragma once
+#include <atomic>
+#include <memory>
+
+#include "shell/release.hpp"
+
+namespace kv::client {
+
+// The newest known update, or nothing. The update monitor is its only writer; every reader
+// loads it once and may keep the immutable record as long as it likes.
+using LatestUpdate = std::atomic<std::shared_ptr<const shell::Update>>;
+
+}  // namespace kv::client

@@ -1,0 +1,13 @@
+#include "client/update_action.hpp"
+
+#include <string>
+
+namespace kv::client {
+
+void openUpdate(const LatestUpdate& latestUpdate, const OpenInBrowser& openInBrowser,
+                std::string_view siteBase) {
+  const auto update = latestUpdate.load();
+  (void)openInBrowser(update ? update->URL : std::string(siteBase) + "/downloads");
+}
+
+}  // namespace kv::client

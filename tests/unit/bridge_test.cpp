@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/latest_update.hpp"
+#include "client/open_in_browser.hpp"
+#include "client/page_bridge.hpp"
+#include "fake_desktop.hpp"
+
+namespace kv::client {
+namespace {
+
+using Opened = std::vector<std::string>;
+
+struct Case {
+  std::string message;
+  std::optional<std::string> knownUpdateUrl;
+  Opened opened;
+};
+
+// Posts each message `times` times and returns what reached the browser opener.
+Opened post(const Case& c, bool bind, int times = 1) {
+  fake::Journal journal;
+  OpenInBrowser opener;
+  if (bind) {
+    opener.bind([&](const std::string& url) -> desktop::Error {
+      journal.add(url);
+      return "the opener's result is ignored";
+    });
+  }
+  LatestUpdate latestUpdate;
+  if (c.knownUpdateUrl)
+    latestUpdate.store(
+        std::make_shared<const shell::Update>(shell::Update{"0.37.0", *c.knownUpdateUrl}));
+  for (int i = 0; i < times; ++i) handlePageMessage(c.message, opener, latestUpdate);
+  return journal.events();
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table{
+      {"kv:open:https://X/p", {}, {"https://X/p"}},
+      {"kv:open:HTTPS://Ex.COM/A", {}, {"https://Ex.COM/A"}},
+      {"kv:open:http://X:8080/a?b=c#d", {}, {"http://X:8080/a?b=c#d"}},
+      {"kv:open:https://X/a b", {}, {"https://X/a%20b"}},
+      {"kv:open:https://X/?q=a b&r=%zz", {}, {"https://X/?q=a b&r=%zz"}},
+      {"kv:open:https://X/#a b", {}, {"https://X/#a%20b"}},
+      {"kv:open:https://X/#", {}, {"https://X/"}},
+      {"kv:open:https://:8080", {}, {"https://:8080"}},
+      {"kv:open:", {}, {}},
+      {"kv:open:https://", {}, {}},
+      {"kv:open:mailto:x@X", {}, {}},
+      {"kv:open:file:///etc/passwd", {}, {}},
+      {"kv:open:javascript:alert(1)", {}, {}},
+      {"kv:open:kestravane://X/p", {}, {}},
+      {"kv:open: https://X", {}, {}},
+      {"kv:open:/p", {}, {}},
+      {"kv:open://X/p", {}, {}},
+      {"kv:open:http:X", {}, {}},
+      {"kv:open:https://X/%zz", {}, {}},
+      {"kv:open:https://X/#%zz", {}, {}},
+      {"kv:open:https://a b/", {}, {}},
+      {"kv:open:https://X\n", {}, {}},
+      {"KV:OPEN:https://X", {}, {}},
+      {" kv:open:https://X", {}, {}},
+      {"", {}, {}},
+      {"hello", "https://X/dl", {}},
+      {"kv:update", {}, {}},
+      {"kv:update", "https://X/dl/KV Setup.tar.xz", {"https://X/dl/KV Setup.tar.xz"}},
+      {"kv:update ", "https://X/dl", {}},
+      {"kv:updates", "https://X/dl", {}},
+      {"KV:UPDATE", "https://X/dl", {}},
+      {"kv:open:kv:update", "https://X/dl", {}},
+  };
+  return table;
+}
+
+TEST(PageBridge, OpensOnlyWhatTheTwoMessageKindsAllow) {
+  for (const Case& c : cases()) {
+    EXPECT_EQ(post(c, true), c.opened) << c.message;
+  }
+}
+
+TEST(PageBridge, OpensNothingWhileTheHolderIsEmpty) {
+  for (const Case& c : cases()) {
+    EXPECT_EQ(post(c, false), Opened{}) << c.message;
+  }
+}
+
+TEST(PageBridge, TheSameMessageTwiceOpensTwice) {
+  EXPECT_EQ(post({"kv:open:https://X/p", {}, {}}, true, 2), (Opened{"https://X/p", "https://X/p"}));
+  EXPECT_EQ(post({"kv:update", "https://X/dl", {}}, true, 2),
+            (Opened{"https://X/dl", "https://X/dl"}));
+}
+
+// Messages are handled on tasks of their own while the monitor replaces the known update.
+TEST(PageBridge, UpdateMessagesOpenWhicheverUpdateTheLoadReturns) {
+  fake::Journal journal;
+  OpenInBrowser opener;
+  opener.bind([&](const std::string& url) -> desktop::Error {
+    journal.add(url);
+    return std::nullopt;
+  });
+  LatestUpdate latestUpdate;
+  {
+    std::vector<std::jthread> posters;
+    for (int t = 0; t < 3; ++t) {
+      posters.emplace_back([&] {
+        for (int i = 0; i < 200; ++i) handlePageMessage("kv:update", opener, latestUpdate);
+      });
+    }
+    for (int i = 0; i < 200; ++i) {
+      latestUpdate.store(std::make_shared<const shell::Update>(
+          shell::Update{"0.37." + std::to_string(i), "https://X/dl/" + std::to_string(i)}));
+      latestUpdate.store(nullptr);
+    }
+  }
+  for (const std::string& url : journal.events())
+    EXPECT_TRUE(url.starts_with("https://X/dl/")) << url;
+}
+
+}  // namespace
+}  // namespace kv::client

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/latest_update.hpp"
+#include "client/open_in_browser.hpp"
+#include "client/show_page.hpp"
+#include "client/tray_menu.hpp"
+#include "client/update_action.hpp"
+#include "fake_desktop.hpp"
+
+extern const std::size_t kv_tray_icon_png_size;
+
+namespace kv::client {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// The tray as the entry builds it, on a fake application.
+struct TrayFixture {
+  explicit TrayFixture(std::string siteBase)
+      : app(journal, desktop::AppSettings{}),
+        window(app.createWindow(mainWindowSettings(siteBase))) {
+    opener.bind([this](const std::string& url) { return app.openInBrowser(url); });
+    journal.clear();
+    const TrayMenu tray = buildTray(
+        app, {.showPage = makeShowPage(window, siteBase),
+              .openUpdate = [this, siteBase] { openUpdate(latestUpdate, opener, siteBase); },
+              .quit = [this] { app.quit(); }});
+    updateItem = &tray.updateItem;
+    menu = &tray.menu;
+  }
+
+  Events pick(std::size_t position) {
+    journal.clear();
+    app.menu().entry(position)->pick();
+    return journal.events();
+  }
+
+  fake::Journal journal;
+  fake::FakeApp app;
+  desktop::Window& window;
+  LatestUpdate latestUpdate;
+  OpenInBrowser opener;
+  desktop::MenuItem* updateItem = nullptr;
+  desktop::Menu* menu = nullptr;
+};
+
+TEST(TrayMenu, IsBuiltInOrderWithEachActionSetRightAfterItsEntry) {
+  TrayFixture fixture("https://X");
+  const Events built = fixture.journal.events();
+  const Events expected{
+      "app.createTray",
+      "tray.setIcon " + std::to_string(kv_tray_icon_png_size) + " bytes",
+      "tray.setTooltip KestraVane",
+      "app.createMenu",
+      "menu.addEntry Open KestraVane",
+      "item.onPick Open KestraVane",
+      "menu.addEntry Morning briefing",
+      "item.onPick Morning briefing",
+      "menu.addEntry KV mode (Live TV)",
+      "item.onPick KV mode (Live TV)",
+      "menu.addEntry Macro",
+      "item.onPick Macro",
+      "menu.addEntry Subscribe to the 8:00 brief",
+      "item.onPick Subscribe to the 8:00 brief",
+      "menu.addSeparator",
+      "menu.addEntry Check for updates",
+      "item.onPick Check for updates",
+      "menu.addEntry Quit KestraVane",
+      "item.onPick Quit KestraVane",
+      "tray.attach",
+  };
+  EXPECT_EQ(built, expected);
+  EXPECT_EQ(fixture.updateItem, fixture.app.menu().entry(6));
+  EXPECT_EQ(fixture.menu, &fixture.app.menu());
+}
+
+TEST(TrayMenu, EachEntryCallsItsAction) {
+  struct Case {
+    std::size_t position;
+    std::string label;
+    Events calls;
+  };
+  const std::vector<Case> cases{
+      {0, "Open KestraVane", {"window.show", "window.focus"}},
+      {1, "Morning briefing", {"window.setUrl https://X/app/", "window.show", "window.focus"}},
+      {2,
+       "KV mode (Live TV)",
+       {"window.setUrl https://X/app/?tv=1", "window.show", "window.focus"}},
+      {3, "Macro", {"window.setUrl https://X/app/macro", "window.show", "window.focus"}},
+      {4,
+       "Subscribe to the 8:00 brief",
+       {"window.setUrl https://X/app/?subscribe=1", "window.show", "window.focus"}},
+      {5, "---", {}},
+      {6, "Check for updates", {"open https://X/app/downloads"}},
+      {7, "Quit KestraVane", {"app.quit"}},
+  };
+  TrayFixture fixture("https://X/app");
+  ASSERT_EQ(fixture.app.menu().labels().size(), cases.size());
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixture.app.menu().labels()[c.position], c.label);
+    if (c.label == "---") continue;
+    EXPECT_EQ(fixture.pick(c.position), c.calls) << c.label;
+  }
+}
+
+TEST(TrayMenu, UpdateEntryOpensTheKnownUpdateAsItIsElseTheDownloadsPage) {
+  TrayFixture fixture("https://X");
+  EXPECT_EQ(fixture.pick(6), Events{"open https://X/downloads"});
+
+  fixture.latestUpdate.store(std::make_shared<const shell::Update>(
+      shell::Update{"0.37.0", "https://X/dl/Kestra Vane.tar.xz?a=b"}));
+  EXPECT_EQ(fixture.pick(6), Events{"open https://X/dl/Kestra Vane.tar.xz?a=b"});
+
+  fixture.latestUpdate.store(nullptr);  // a later check failed
+  fixture.updateItem->setLabel("Update to v0.37.0");
+  EXPECT_EQ(fixture.pick(6), Events{"open https://X/downloads"});
+}
+
+TEST(ShowPage, JoinsThePathUnchangedAndAlwaysShowsThenFocuses) {
+  struct Case {
+    std::string siteBase, path;
+    Events calls;
+  };
+  const std::vector<Case> cases{
+      {"https://X", "", {"window.show", "window.focus"}},
+      {"https://X", "/macro", {"window.setUrl https://X/macro", "window.show", "window.focus"}},
+      {"", "/", {"window.setUrl /", "window.show", "window.focus"}},
+      {"https://X/app",
+       "/?tv=1",
+       {"window.setUrl https://X/app/?tv=1", "window.show", "window.focus"}},
+  };
+  for (const Case& c : cases) {
+    fake::Journal journal;
+    fake::FakeWindow window(journal, {});
+    makeShowPage(window, c.siteBase)(c.path);
+    EXPECT_EQ(journal.events(), c.calls) << c.siteBase << c.path;
+  }
+}
+
+// A window that notes, when hidden, whether the close request was already cancelled.
+class ProbeWindow final : public desktop::Window {
+ public:
+  void setUrl(const std::string&) override {}
+  void show() override {}
+  void focus() override {}
+  void hide() override { calls.push_back(closing->cancelled() ? "hide after cancel" : "hide"); }
+  void runScript(const std::string&) override {}
+  void onClosing(std::function<void(desktop::CloseEvent&)>) override {}
+
+  desktop::CloseEvent* closing = nullptr;
+  Events calls;
+};
+
+TEST(CloseToHide, HidesTheWindowThenCancelsTheClose) {
+  ProbeWindow window;
+  desktop::CloseEvent event;
+  window.closing = &event;
+  closeToHide(window)(event);
+  EXPECT_EQ(window.calls, Events{"hide"});
+  EXPECT_TRUE(event.cancelled());
+}
+
+TEST(OpenInBrowserHolder, OpensNothingUntilBoundAndKeepsTheFirstBinding) {
+  fake::Journal journal;
+  OpenInBrowser opener;
+  EXPECT_FALSE(opener.bound());
+  EXPECT_TRUE(opener("https://X").has_value());
+
+  EXPECT_TRUE(opener.bind([&](const std::string& url) -> desktop::Error {
+    journal.add("first " + url);
+    return std::nullopt;
+  }));
+  EXPECT_FALSE(opener.bind([&](const std::string& url) -> desktop::Error {
+    journal.add("second " + url);
+    return "refused";
+  }));
+  EXPECT_EQ(opener("https://X"), std::nullopt);
+  EXPECT_EQ(journal.events(), Events{"first https://X"});
+}
+
+}  // namespace
+}  // namespace kv::client
