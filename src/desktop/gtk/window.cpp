@@ -1,0 +1,254 @@
+#include "desktop/gtk/window.hpp"
+
+#include "build_config.hpp"
+#include "desktop/gtk/menu_bar.hpp"
+#include "desktop/gtk/web_context.hpp"
+
+namespace kv::desktop::gtk {
+
+WebWindow::WebWindow(ShellContext& shell, WindowSettings settings)
+    : shell_(shell), settings_(std::move(settings)), url_(settings_.url) {}
+
+WebWindow::~WebWindow() {
+  signals_.clear();
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void WebWindow::setUrl(const std::string& url) {
+  {
+    std::lock_guard lock(mutex_);
+    url_ = url;
+  }
+  shell_.ui.call([this, url] {
+    if (view_) load(url);
+  });
+}
+
+void WebWindow::show() {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = false;
+  }
+  shell_.ui.call([this] {
+    if (!window_ && shell_.ui.isOpen()) build();
+    if (window_) present();
+  });
+}
+
+void WebWindow::focus() {
+  shell_.ui.call([this] {
+    // Only a window on screen is brought forward: focus never undoes a hide.
+    if (!window_ || !gtk_widget_get_visible(window_)) return;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+  });
+}
+
+void WebWindow::hide() {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = true;
+  }
+  shell_.ui.call([this] {
+    if (!window_) return;
+    if (shell_.canHideToTray()) {
+      gtk_widget_hide(window_);
+    } else {
+      gtk_window_iconify(GTK_WINDOW(window_));
+    }
+  });
+}
+
+void WebWindow::runScript(const std::string& script) {
+  {
+    std::lock_guard lock(mutex_);
+    lastScript_ = script;
+  }
+  shell_.ui.post([this, script] {
+    if (view_) {
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    }
+  });
+}
+
+void WebWindow::onClosing(std::function<void(CloseEvent&)> hook) {
+  std::lock_guard lock(mutex_);
+  hooks_.push_back(std::move(hook));
+}
+
+void WebWindow::build() {
+  if (window_) return;
+  std::string url;
+  {
+    std::lock_guard lock(mutex_);
+    url = url_;
+  }
+  const auto target = resolveWindowUrl(url);
+  if (!target) {
+    shell_.fail();
+    return;
+  }
+  prepareWebContext();
+
+  contentManager_.reset(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler(contentManager_.get(), "external");
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(contentManager_.get()));
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), FALSE);
+  const auto& colour = settings_.background;
+  const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                           colour.alpha / 255.0};
+  webkit_web_view_set_background_color(view_, &background);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, settings_.title.c_str());
+  gtk_window_set_role(window, settings_.name.c_str());
+  gtk_widget_set_name(window_, settings_.name.c_str());
+  if (settings_.width > 0 && settings_.height > 0)
+    gtk_window_set_default_size(window, settings_.width, settings_.height);
+  if (settings_.minWidth > 0 || settings_.minHeight > 0) {
+    GdkGeometry hints{};
+    hints.min_width = settings_.minWidth;
+    hints.min_height = settings_.minHeight;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (shell_.icon) gtk_window_set_icon(window, shell_.icon.get());
+
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(window, accelerators);
+  g_object_unref(accelerators);  // the window holds it now
+  GtkWidget* menuBar = buildMenuBar(
+      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }}, accelerators);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  gtk_widget_show_all(column);  // the window itself shows when its first load ends
+
+  signals_.push_back(connectSignal(window_, "delete-event", onDeleteEvent, this));
+  signals_.push_back(connectSignal(window_, "destroy", onDestroy, this));
+  signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
+  signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
+  signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
+                                   onPageMessage, this));
+  webkit_web_view_load_uri(view_, target->c_str());
+}
+
+void WebWindow::destroyNative() {
+  if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
+}
+
+void WebWindow::trayHostLost() {
+  if (!window_ || gtk_widget_get_visible(window_)) return;
+  if (isHidden()) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+    gtk_widget_show(window_);
+  } else if (firstLoadEnded_) {
+    present();
+  }
+}
+
+void WebWindow::load(const std::string& url) {
+  // Only the first address can be a fault: later ones come from the same site base.
+  if (const auto target = resolveWindowUrl(url)) webkit_web_view_load_uri(view_, target->c_str());
+}
+
+void WebWindow::present() {
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+bool WebWindow::isHidden() {
+  std::lock_guard lock(mutex_);
+  return hidden_;
+}
+
+void WebWindow::firstLoadEnded(bool failed) {
+  firstLoadEnded_ = true;
+  // A failed first load leaves the window for the tray to bring back, unless there is none.
+  if (failed && shell_.canHideToTray()) return;
+  if (!isHidden()) present();
+}
+
+bool WebWindow::closeRequested() {
+  std::vector<std::function<void(CloseEvent&)>> hooks;
+  {
+    std::lock_guard lock(mutex_);
+    hooks = hooks_;
+  }
+  CloseEvent event;
+  for (const auto& hook : hooks) {
+    hook(event);
+    if (event.cancelled()) return true;
+  }
+  return false;
+}
+
+gboolean WebWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+  try {
+    return static_cast<WebWindow*>(self)->closeRequested() ? TRUE : FALSE;
+  } catch (...) {
+    return TRUE;  // a hook that failed keeps the window rather than losing it
+  }
+}
+
+void WebWindow::onDestroy(GtkWidget*, gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  window->window_ = nullptr;
+  window->view_ = nullptr;
+}
+
+void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  try {
+    if (event == WEBKIT_LOAD_STARTED) {
+      window->loadFailed_ = false;
+      window->loadCancelled_ = false;
+      return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    std::string script;
+    {
+      std::lock_guard lock(window->mutex_);
+      script = window->lastScript_;
+    }
+    // A fresh document is decorated at once, not at the next scheduled run.
+    if (!script.empty()) {
+      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    }
+    // A load cut short by the next one is not the end of the first load.
+    if (!window->firstLoadEnded_ && !window->loadCancelled_)
+      window->firstLoadEnded(window->loadFailed_);
+  } catch (...) {
+  }
+}
+
+gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                 gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    window->loadCancelled_ = true;
+  } else {
+    window->loadFailed_ = true;
+  }
+  return FALSE;  // WebKit shows its error page
+}
+
+void WebWindow::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  try {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                             : jsc_value_to_json(value, 0));
+    // undefined has no JSON text; it still counts as a message, an empty one.
+    std::string message = text ? text.get() : "";
+    if (window->shell_.onPageMessage) window->shell_.onPageMessage(message);
+  } catch (...) {
+  }
+}
+
+}  // namespace kv::desktop::gtk

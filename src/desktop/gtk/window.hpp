@@ -1,0 +1,78 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/shell_context.hpp"
+#include "desktop/window.hpp"
+
+namespace kv::desktop::gtk {
+
+// A GtkWindow with the standard menu bar above a WebKitWebView.
+//
+// Without a tray host (no panel shows status icons) a hidden window could never come back,
+// so there the window shows when its first load ends, finished or failed, and hide()
+// minimises it instead of taking it off the screen.
+class WebWindow final : public Window {
+ public:
+  WebWindow(ShellContext& shell, WindowSettings settings);
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+  WebWindow(WebWindow&&) = delete;
+  WebWindow& operator=(WebWindow&&) = delete;
+  ~WebWindow() override;
+
+  void setUrl(const std::string& url) override;
+  void show() override;
+  void focus() override;
+  void hide() override;
+  void runScript(const std::string& script) override;
+  void onClosing(std::function<void(CloseEvent&)> hook) override;
+
+  // UI thread only, from here on.
+  // Makes the native window and starts loading the stored URL; a URL that cannot be parsed
+  // is a fault of the shell's own (the process ends with status 1).
+  void build();
+  void destroyNative();
+  // The panel went away: a window that would now be unreachable is put in the task bar.
+  void trayHostLost();
+
+ private:
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+  static void onDestroy(GtkWidget*, gpointer self) noexcept;
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                               gpointer self) noexcept;
+  static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer self) noexcept;
+
+  void load(const std::string& url);
+  void present();
+  void firstLoadEnded(bool failed);
+  bool closeRequested();
+  bool isHidden();
+
+  ShellContext& shell_;
+  const WindowSettings settings_;
+
+  std::mutex mutex_;  // guards the stored state below, which any thread may set
+  std::string url_;
+  bool hidden_ = false;
+  std::string lastScript_;
+  std::vector<std::function<void(CloseEvent&)>> hooks_;
+
+  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  bool firstLoadEnded_ = false;
+  bool loadFailed_ = false;
+  bool loadCancelled_ = false;
+  std::vector<SignalConnection> signals_;
+};
+
+}  // namespace kv::desktop::gtk
