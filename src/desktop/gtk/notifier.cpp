@@ -1,0 +1,69 @@
+#include "desktop/gtk/notifier.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+// The name notification servers show as the sender; the factory is given no other.
+constexpr char senderName[] = "KestraVane";
+constexpr int replyTimeoutMs = 5000;
+
+}  // namespace
+
+BusNotifier::BusNotifier(std::string appId, std::span<const unsigned char> icon)
+    : appId_(std::move(appId)), iconPng_(icon.begin(), icon.end()) {}
+
+Error BusNotifier::start() {
+  GErrorHolder error;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  if (!bus) return "notifications require a session bus";
+  std::lock_guard lock(mutex_);
+  bus_ = std::move(bus);
+  // Servers take the icon as a file; without one they show their default.
+  if (!folder_ && !iconPng_.empty()) {
+    folder_ = PrivateDir::create(appId_ + "-notify");
+    if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
+  }
+  return std::nullopt;
+}
+
+Error BusNotifier::notify(const std::string& id, const std::string& title,
+                          const std::string& body) {
+  if (id.empty()) return "notification id is empty";
+  if (title.empty()) return "notification title is empty";
+  GObjectPtr<GDBusConnection> bus;
+  guint32 replaces = 0;
+  std::string icon;
+  {
+    std::lock_guard lock(mutex_);
+    bus = retain(bus_.get());
+    if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
+    icon = iconPath_;
+  }
+  if (!bus) return "notifications require a session bus";
+
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
+  g_variant_builder_add(&hints, "{sv}", "sound-name",
+                        g_variant_new_string("message-new-instant"));
+  GVariant* parameters =
+      g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(), title.c_str(),
+                    body.c_str(), &actions, &hints, -1);
+
+  GErrorHolder error;
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify", parameters, G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs, nullptr, error.out()));
+  if (!reply) return "notification not shown: " + error.message();
+  guint32 serverId = 0;
+  g_variant_get(reply.get(), "(u)", &serverId);
+  std::lock_guard lock(mutex_);
+  serverIds_[id] = serverId;
+  return std::nullopt;
+}
+
+}  // namespace kv::desktop::gtk
