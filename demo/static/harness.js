@@ -4,7 +4,21 @@
 (function () {
   "use strict";
   var where = function () { return location.pathname + location.search; };
+  // Tells one document from the next, so a test sees whether the page was loaded again.
+  var documentId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
   var clicked = [];  // selectors clicked on this document, "!" in front when not found
+
+  // The footer's last few nodes, as plain data: what the client appends ends up here.
+  function tail(parent, count) {
+    var nodes = Array.prototype.slice.call(parent.childNodes, -count);
+    return nodes.map(function (node) {
+      if (node.nodeType !== Node.ELEMENT_NODE) return { node: "#text", text: node.textContent };
+      var attributes = Array.prototype.map.call(node.attributes, function (a) {
+        return a.name + "=" + a.value;
+      }).sort();
+      return { node: node.localName, text: node.textContent, attributes: attributes };
+    });
+  }
 
   function state() {
     var foot = document.querySelector(".pf-foot");
@@ -13,9 +27,11 @@
     var download = document.querySelector("a.kv-dl");
     return {
       path: where(),
+      documentId: documentId,
       dataClient: document.documentElement.getAttribute("data-client"),
       footerText: foot ? foot.innerText : null,
       footerHtml: foot ? foot.outerHTML : null,
+      footerTail: foot ? tail(foot, 3) : null,
       versionText: version ? version.textContent : null,
       hasUpdateButton: !!update,
       updateText: update ? update.textContent : null,

@@ -1,0 +1,282 @@
+"""Stand-ins for the desktop services the client talks to over the session bus: a tray host
+(org.kde.StatusNotifierWatcher) and a notification server (org.freedesktop.Notifications).
+Both live in the test process on a connection of their own, served by a GLib main loop in
+a thread, and record what the client asked of them."""
+
+import threading
+
+import gi
+
+gi.require_version("Gio", "2.0")
+gi.require_version("GLib", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+WATCHER_NAME = "org.kde.StatusNotifierWatcher"
+WATCHER_PATH = "/StatusNotifierWatcher"
+NOTIFICATIONS_NAME = "org.freedesktop.Notifications"
+NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
+CALL_TIMEOUT_MS = 5000
+
+WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg name="service" type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg name="service" type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>
+"""
+
+NOTIFICATIONS_XML = """
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg name="app_name" type="s" direction="in"/>
+      <arg name="replaces_id" type="u" direction="in"/>
+      <arg name="app_icon" type="s" direction="in"/>
+      <arg name="summary" type="s" direction="in"/>
+      <arg name="body" type="s" direction="in"/>
+      <arg name="actions" type="as" direction="in"/>
+      <arg name="hints" type="a{sv}" direction="in"/>
+      <arg name="expire_timeout" type="i" direction="in"/>
+      <arg name="id" type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg name="id" type="u" direction="in"/></method>
+    <method name="GetCapabilities"><arg name="capabilities" type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg name="name" type="s" direction="out"/>
+      <arg name="vendor" type="s" direction="out"/>
+      <arg name="version" type="s" direction="out"/>
+      <arg name="spec_version" type="s" direction="out"/>
+    </method>
+    <signal name="NotificationClosed"><arg name="id" type="u"/><arg name="reason" type="u"/></signal>
+    <signal name="ActionInvoked"><arg name="id" type="u"/><arg name="action_key" type="s"/></signal>
+  </interface>
+</node>
+"""
+
+
+def _interface(xml):
+    return Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
+
+
+def _sender_pid(connection, sender):
+    try:
+        reply = connection.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID", GLib.Variant("(s)", (sender,)),
+            GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+        return reply.unpack()[0]
+    except GLib.Error:
+        return None
+
+
+class TrayItem:
+    """One registered StatusNotifierItem: who registered it and where it lives."""
+
+    def __init__(self, sender, service, pid):
+        self.pid = pid
+        # An item registers either its object path (bus name = sender) or a bus name.
+        if service.startswith("/"):
+            self.bus_name, self.path = sender, service
+        else:
+            self.bus_name, self.path = service, "/StatusNotifierItem"
+
+    @property
+    def id(self):
+        return self.bus_name + self.path
+
+
+class Notification:
+    def __init__(self, pid, args, notification_id):
+        (self.app_name, self.replaces_id, self.icon, self.summary, self.body, self.actions,
+         self.hints, self.expire_timeout) = args
+        self.pid = pid
+        self.id = notification_id
+
+    def __repr__(self):
+        return (f"Notification(app={self.app_name!r}, replaces={self.replaces_id}, "
+                f"summary={self.summary!r}, body={self.body!r}, hints={sorted(self.hints)})")
+
+
+class DesktopServices:
+    """Owns the tray host and notification server names on the session bus until stopped."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._items = []
+        self._notifications = []
+        self._next_id = 1
+        self._ready = threading.Event()
+        self._failure = None
+        self._loop = None
+        self._context = None
+        self._connection = None
+        self._thread = threading.Thread(target=self._serve, name="bus-standins", daemon=True)
+
+    # -- life cycle --------------------------------------------------------------------
+
+    def start(self):
+        self._thread.start()
+        if not self._ready.wait(10):
+            raise RuntimeError("the bus stand-ins did not come up within 10 s")
+        if self._failure:
+            raise RuntimeError(f"the bus stand-ins failed: {self._failure}")
+        return self
+
+    def stop(self):
+        if self._loop:
+            self._context.invoke_full(GLib.PRIORITY_DEFAULT, self._loop.quit)
+        self._thread.join(5)
+
+    def _serve(self):
+        self._context = GLib.MainContext()
+        self._context.push_thread_default()
+        try:
+            address = Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None)
+            self._connection = Gio.DBusConnection.new_for_address_sync(
+                address,
+                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+                None, None)
+            self._connection.register_object(
+                WATCHER_PATH, _interface(WATCHER_XML), self._on_watcher_call,
+                self._on_watcher_property, None)
+            self._connection.register_object(
+                NOTIFICATIONS_PATH, _interface(NOTIFICATIONS_XML), self._on_notifications_call,
+                None, None)
+            self._connection.signal_subscribe(
+                "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE,
+                self._on_name_owner_changed)
+            for name in (WATCHER_NAME, NOTIFICATIONS_NAME):
+                self._own(name)
+            self._loop = GLib.MainLoop(self._context)
+        except GLib.Error as error:
+            self._failure = error.message
+            self._ready.set()
+            return
+        self._ready.set()
+        self._loop.run()
+        self._context.pop_thread_default()
+
+    def _own(self, name):
+        reply = self._connection.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", GLib.Variant("(su)", (name, 4)),  # 4: do not queue
+            GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+        if reply.unpack()[0] != 1:  # 1: primary owner
+            raise GLib.Error(f"cannot own {name}: it has another owner")
+
+    # -- tray host ---------------------------------------------------------------------
+
+    def _on_watcher_call(self, connection, sender, path, interface, method, params, invocation):
+        if method == "RegisterStatusNotifierItem":
+            item = TrayItem(sender, params.unpack()[0], _sender_pid(connection, sender))
+            with self._lock:
+                self._items = [i for i in self._items if i.id != item.id] + [item]
+            connection.emit_signal(None, WATCHER_PATH, WATCHER_NAME,
+                                   "StatusNotifierItemRegistered", GLib.Variant("(s)", (item.id,)))
+        elif method == "RegisterStatusNotifierHost":
+            connection.emit_signal(None, WATCHER_PATH, WATCHER_NAME,
+                                   "StatusNotifierHostRegistered", None)
+        invocation.return_value(None)
+
+    def _on_watcher_property(self, connection, sender, path, interface, name):
+        if name == "RegisteredStatusNotifierItems":
+            with self._lock:
+                return GLib.Variant("as", [i.id for i in self._items])
+        if name == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        if name == "ProtocolVersion":
+            return GLib.Variant("i", 0)
+        return None
+
+    def _on_name_owner_changed(self, connection, sender, path, interface, signal, params):
+        name, _old_owner, new_owner = params.unpack()
+        if new_owner:
+            return
+        with self._lock:
+            gone = [i for i in self._items if i.bus_name == name]
+            self._items = [i for i in self._items if i.bus_name != name]
+        for item in gone:
+            connection.emit_signal(None, WATCHER_PATH, WATCHER_NAME,
+                                   "StatusNotifierItemUnregistered",
+                                   GLib.Variant("(s)", (item.id,)))
+
+    def tray_item(self, pid):
+        """The tray item that process pid registered last, or None."""
+        with self._lock:
+            mine = [i for i in self._items if i.pid == pid]
+        return mine[-1] if mine else None
+
+    # -- notification server -----------------------------------------------------------
+
+    def _on_notifications_call(self, connection, sender, path, interface, method, params,
+                               invocation):
+        if method == "Notify":
+            args = params.unpack()
+            pid = _sender_pid(connection, sender)
+            with self._lock:
+                # A replaced bubble keeps its id, as real servers do.
+                notification_id = args[1] or self._next_id
+                if not args[1]:
+                    self._next_id += 1
+                self._notifications.append(Notification(pid, args, notification_id))
+            invocation.return_value(GLib.Variant("(u)", (notification_id,)))
+        elif method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["body", "icon-static", "sound"],)))
+        elif method == "GetServerInformation":
+            invocation.return_value(
+                GLib.Variant("(ssss)", ("kv-test-notifications", "KestraVane tests", "1", "1.2")))
+        else:
+            invocation.return_value(None)
+
+    def notifications(self, pid):
+        with self._lock:
+            return [n for n in self._notifications if n.pid == pid]
+
+
+class TrayMenu:
+    """Reads and clicks a tray item's menu over com.canonical.dbusmenu, from the test
+    thread, on the process's shared session connection."""
+
+    def __init__(self, item):
+        self._item = item
+        self._bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        menu = self._call(item.path, "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")))
+        self._menu_path = menu[0]
+
+    def _call(self, path, interface, method, params):
+        reply = self._bus.call_sync(self._item.bus_name, path, interface, method, params, None,
+                                    Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+        return reply.unpack()
+
+    def entries(self):
+        """The visible top-level entries as (id, label) pairs; a separator's label is None."""
+        _revision, (_root, _props, children) = self._call(
+            self._menu_path, "com.canonical.dbusmenu", "GetLayout",
+            GLib.Variant("(iias)", (0, -1, [])))
+        entries = []
+        for child_id, props, _grandchildren in children:
+            if not props.get("visible", True):
+                continue
+            is_separator = props.get("type") == "separator"
+            entries.append((child_id, None if is_separator else props.get("label", "")))
+        return entries
+
+    def labels(self):
+        return [label for _, label in self.entries()]
+
+    def click(self, label):
+        ids = [entry_id for entry_id, entry_label in self.entries() if entry_label == label]
+        if not ids:
+            raise AssertionError(f"no tray entry {label!r} in {self.labels()}")
+        self._call(self._menu_path, "com.canonical.dbusmenu", "Event",
+                   GLib.Variant("(isvu)", (ids[0], "clicked", GLib.Variant("i", 0), 0)))

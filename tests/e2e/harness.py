@@ -1,0 +1,211 @@
+"""What the end-to-end tests start and watch: the demo site, the client in a sandbox of its
+own, the stand-in URL opener, and the X windows. Every wait polls against a deadline."""
+
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+from Xlib import X, display as xdisplay, protocol
+
+APP_ID = "eu.kestravane.Desktop"
+WINDOW_TITLE = "KestraVane"
+DEFAULT_TIMEOUT = 20
+
+
+class Paths:
+    """Set once by the test program from its command line."""
+    binary = None
+    demo_server = None
+    repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def wait_for(what, probe, timeout=DEFAULT_TIMEOUT, interval=0.1):
+    """Polls probe until it returns something truthy and returns that; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up after {timeout} s waiting for {what}; last seen: {last!r}")
+        time.sleep(interval)
+
+
+def _get_json(url):
+    with urllib.request.urlopen(url, timeout=5) as response:
+        return json.load(response)
+
+
+class DemoSite:
+    """The demo site on a free loopback port, started with the given options."""
+
+    def __init__(self, *options):
+        self._process = subprocess.Popen(
+            ["/usr/bin/python3", Paths.demo_server, "--port", "0", *options],
+            stdout=subprocess.PIPE, text=True)
+        ready, _, _ = select.select([self._process.stdout], [], [], 10)
+        line = self._process.stdout.readline().strip() if ready else ""
+        if not line.startswith("http://127.0.0.1:"):
+            self.stop()
+            raise AssertionError(f"the demo site did not start (first line {line!r})")
+        self.base = line
+
+    def stop(self):
+        if self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(5)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        self._process.stdout.close()
+
+    def requests(self):
+        return _get_json(self.base + "/__requests")
+
+    def page_requests(self):
+        """GETs of pages, leaving out the harness, the static files and the release API."""
+        return [r for r in self.requests() if r["method"] == "GET"
+                and not r["path"].startswith(("/__", "/static/", "/api/"))]
+
+    def saw(self, path, query=""):
+        return any(r["method"] == "GET" and r["path"] == path and r["query"] == query
+                   for r in self.requests())
+
+    def report(self):
+        return _get_json(self.base + "/__reports")
+
+    def wait_report(self, what, check, timeout=DEFAULT_TIMEOUT):
+        """The first page report for which check(report) holds."""
+        def probe():
+            report = self.report()
+            return report if report and check(report) else None
+        return wait_for(what, probe, timeout)
+
+    def click(self, *selectors):
+        """The page clicks these elements, in order, when it next reports."""
+        request = urllib.request.Request(
+            self.base + "/__click", data=json.dumps(list(selectors)).encode(),
+            headers={"Content-Type": "application/json"}, method="POST")
+        with urllib.request.urlopen(request, timeout=5):
+            pass
+
+
+OPENER_SCRIPT = """#!/bin/sh
+# Stand-in for the desktop's URL opener: records its arguments, one call a line,
+# the argument count first, each argument after a tab.
+{ printf '%s' "$#"; for a in "$@"; do printf '\\t%s' "$a"; done; printf '\\n'; } >> "$KV_TEST_OPENED"
+"""
+
+
+class Sandbox:
+    """A private runtime directory (where the lock file lives), private caches, and a
+    stand-in xdg-open first on PATH that records what it was asked to open."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="kv-e2e-")
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        bin_dir = os.path.join(self.root, "bin")
+        os.mkdir(bin_dir)
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(OPENER_SCRIPT)
+        os.chmod(opener, 0o755)
+        self.opened_log = os.path.join(self.root, "opened")
+        self.lock_file = os.path.join(self.runtime_dir, APP_ID + ".lock")
+        self.env = dict(os.environ)
+        self.env.update({
+            "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "XDG_DATA_HOME": os.path.join(self.root, "data"),
+            "KV_TEST_OPENED": self.opened_log,
+            "NO_AT_BRIDGE": "1",  # no accessibility bus to start in every test session
+        })
+        self.env.pop("KESTRAVANE_URL", None)
+
+    def opened(self):
+        """Each call of the URL opener as its list of arguments."""
+        try:
+            with open(self.opened_log) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        return [line.split("\t")[1:] for line in lines]
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Client:
+    """The kestravane binary, started in a process group of its own."""
+
+    def __init__(self, sandbox, *args, env=None):
+        self._stderr_path = os.path.join(sandbox.root, f"stderr-{time.monotonic_ns()}")
+        with open(self._stderr_path, "w") as stderr:
+            self.process = subprocess.Popen(
+                [Paths.binary, *args], env=env or sandbox.env, stdout=subprocess.PIPE,
+                stderr=stderr, text=True, start_new_session=True)
+        self.pid = self.process.pid
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """The exit status; fails when the client is still running after timeout."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the client did not end within {timeout} s") from None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stdout(self):
+        return self.process.stdout.read()
+
+    def stderr(self):
+        with open(self._stderr_path) as f:
+            return f.read()
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def kill(self):
+        """Ends the client and its web processes if they are still there."""
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+        self.process.stdout.close()
+
+
+def visible_windows(title=WINDOW_TITLE):
+    """X ids of the mapped windows whose title is exactly title."""
+    result = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+        capture_output=True, text=True)
+    return [int(w) for w in result.stdout.split()]
+
+
+def request_close(window_id):
+    """Asks the window to close the way a window manager does (WM_DELETE_WINDOW)."""
+    connection = xdisplay.Display()
+    try:
+        window = connection.create_resource_object("window", window_id)
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        delete = connection.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        connection.flush()
+    finally:
+        connection.close()

@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""The real kestravane binary under Xvfb and a private D-Bus session, against the demo site,
+with a stand-in tray host, notification server and URL opener.
+
+    test_client.py KESTRAVANE DEMO_SERVER [unittest arguments, e.g. a class name]
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bus_standins import DesktopServices, TrayMenu  # noqa: E402
+from harness import (APP_ID, Client, DemoSite, Paths, Sandbox, request_close,  # noqa: E402
+                     visible_windows, wait_for)
+
+VERSION_LINE = "kestravane desktop 0.36.1 2026-12-01\n"
+LABEL = "Desktop v0.36.1"
+PAGE_ENTRIES = ["Open KestraVane", "Morning briefing", "KV mode (Live TV)", "Macro",
+                "Subscribe to the 8:00 brief"]
+LINUX_INSTALLER = "/downloads/kestravane-linux-amd64.tar.xz"
+
+services = None
+
+
+def setUpModule():
+    global services
+    services = DesktopServices().start()
+
+
+def tearDownModule():
+    services.stop()
+
+
+def tray_labels(update_label):
+    return PAGE_ENTRIES + [None, update_label, "Quit KestraVane"]
+
+
+def decorated(report):
+    return report.get("dataClient") == "desktop" and report.get("versionText") == LABEL
+
+
+class ClientTestCase(unittest.TestCase):
+    """One demo site and one client for the whole class; each test leaves the client
+    running with its window visible."""
+
+    site_options = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = DemoSite(*cls.site_options)
+        cls.addClassCleanup(cls.site.stop)
+        cls.sandbox = Sandbox()
+        cls.addClassCleanup(cls.sandbox.remove)
+        cls.client = Client(cls.sandbox, "-url", cls.site.base)
+        cls.addClassCleanup(cls.client.kill)
+        item = wait_for("the client's tray item", lambda: services.tray_item(cls.client.pid))
+        cls.menu = TrayMenu(item)
+
+    def show_home(self):
+        """Loads the start page through the tray and waits until the client decorated it."""
+        before = self.site.report().get("documentId")
+        self.menu.click("Morning briefing")
+        return self.site.wait_report(
+            "the start page, loaded again and decorated",
+            lambda r: r["path"] == "/" and r["documentId"] != before and decorated(r))
+
+    def wait_opened(self, count):
+        return wait_for(f"{count} calls of the URL opener",
+                        lambda: len(self.sandbox.opened()) >= count and self.sandbox.opened())
+
+
+class CommandLine(unittest.TestCase):
+    """Answers that come before any display is needed."""
+
+    def test_flags_are_answered_without_a_display(self):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        env = {k: v for k, v in sandbox.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        cases = [
+            # (arguments, exit status, standard output, start of standard error)
+            (["-version"], 0, VERSION_LINE, ""),
+            (["-url", "https://x.example", "-version"], 0, VERSION_LINE, ""),
+            (["--version=true"], 0, VERSION_LINE, ""),
+            (["-nope"], 2, "", "flag provided but not defined: -nope\nUsage of "),
+            (["-version", "-nope"], 2, "", "flag provided but not defined: -nope\n"),
+            (["-version=maybe"], 2, "",
+             'invalid boolean value "maybe" for -version: parse error\n'),
+            (["-url"], 2, "", "flag needs an argument: -url\n"),
+        ]
+        for args, status, stdout, stderr in cases:
+            with self.subTest(args=args):
+                client = Client(sandbox, *args, env=env)
+                self.addCleanup(client.kill)
+                self.assertEqual(client.wait_exit(), status)
+                self.assertEqual(client.stdout(), stdout)
+                self.assertTrue(client.stderr().startswith(stderr), client.stderr())
+
+    def test_without_a_display_the_run_fails_with_an_app_record(self):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        env = {k: v for k, v in sandbox.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        client = Client(sandbox, "-url", "http://127.0.0.1:9", env=env)
+        self.addCleanup(client.kill)
+        self.assertEqual(client.wait_exit(), 1)
+        lines = client.stderr().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn(" level=INFO msg=starting version=0.36.1 url=http://127.0.0.1:9", lines[0])
+        self.assertIn(" level=ERROR msg=app err=", lines[1])
+
+
+class RunningClient(ClientTestCase):
+    """The demo release endpoint offers 0.37.0 to the running 0.36.1."""
+
+    def test_window_shows_the_site_after_the_first_load(self):
+        wait_for("a visible window titled KestraVane", visible_windows)
+        self.assertTrue(self.site.saw("/"))
+        wait_for("the start page's load beacon", lambda: self.site.saw("/__loaded", "path=%2F"))
+
+    def test_tray_menu_lists_the_site_sections_and_names_the_update(self):
+        wait_for("the tray menu with the update named",
+                 lambda: self.menu.labels() == tray_labels("Update to v0.37.0"),
+                 timeout=30)
+
+    def test_one_notification_announces_the_update(self):
+        # The first page decoration follows the first check, notification included.
+        self.site.wait_report("a decorated page", decorated)
+        notifications = services.notifications(self.client.pid)
+        self.assertEqual(len(notifications), 1, notifications)
+        note = notifications[0]
+        self.assertEqual(note.app_name, "KestraVane")
+        self.assertEqual(note.replaces_id, 0)
+        self.assertEqual(note.summary, "KestraVane update")
+        self.assertEqual(note.body, "Version 0.37.0 is available.")
+        self.assertEqual(note.hints.get("desktop-entry"), APP_ID)
+        self.assertEqual(note.hints.get("sound-name"), "message-new-instant")
+        self.assertTrue(note.icon or "image-data" in note.hints or "image-path" in note.hints,
+                        "the notification carries no icon")
+
+    def test_footer_gets_the_version_and_the_update_button(self):
+        report = self.site.wait_report(
+            "the update button in the footer",
+            lambda r: decorated(r) and r["updateText"] == "Update to v0.37.0")
+        self.assertEqual(report["footerTail"][-3:], [
+            {"node": "#text", "text": " · "},
+            {"node": "span", "text": LABEL, "attributes": ["class=muted", "data-app-version="]},
+            {"node": "button", "text": "Update to v0.37.0",
+             "attributes": ["class=pf-chip on", "data-app-update=", "type=button"]},
+        ])
+        self.assertEqual(report["downloadTitle"], "Desktop app " + LABEL)
+
+    def test_links_that_leave_the_site_go_to_the_browser(self):
+        port = int(self.site.base.rsplit(":", 1)[1])
+        cases = [
+            ("#link-ext", "https://example.org/markets/rates?x=1&y=2#top"),
+            ("#link-port", f"http://127.0.0.1:{port + 1}/board"),
+            ("#link-blank", f"{self.site.base}/about?from=blank"),
+            ("[data-app-update]", self.site.base + LINUX_INSTALLER),
+        ]
+        self.show_home()
+        self.site.wait_report("the update button on the start page",
+                              lambda r: r["path"] == "/" and r["hasUpdateButton"])
+        for selector, expected in cases:
+            with self.subTest(selector=selector):
+                before = len(self.sandbox.opened())
+                self.site.click(selector)
+                opened = self.wait_opened(before + 1)
+                self.assertEqual(opened[before:], [[expected]])
+
+    def test_mail_links_never_reach_the_browser(self):
+        self.show_home()
+        self.site.click("#link-mail")
+        self.site.wait_report("the mail link clicked", lambda r: "#link-mail" in r["clicked"])
+        # A page loaded after the click, and a link opened on it, prove the client has had
+        # its chance to pass the mail link on.
+        self.show_home()
+        before = len(self.sandbox.opened())
+        self.site.click("#link-ext")
+        opened = self.wait_opened(before + 1)
+        self.assertFalse([call for call in opened if any("mailto:" in a for a in call)], opened)
+
+    def test_same_host_links_stay_in_the_window(self):
+        self.show_home()
+        before = len(self.sandbox.opened())
+        self.site.click("#link-same")
+        self.site.wait_report("the about page in the window",
+                              lambda r: r["path"] == "/about?from=same" and decorated(r))
+        self.assertTrue(self.site.saw("/about", "from=same"))
+        self.assertEqual(len(self.sandbox.opened()), before)
+
+    def test_tray_update_entry_opens_the_linux_download(self):
+        wait_for("the update entry", lambda: "Update to v0.37.0" in self.menu.labels(), timeout=30)
+        before = len(self.sandbox.opened())
+        self.menu.click("Update to v0.37.0")
+        opened = self.wait_opened(before + 1)
+        self.assertEqual(opened[before:], [[self.site.base + LINUX_INSTALLER]])
+
+    def test_close_hides_and_open_brings_the_same_page_back(self):
+        home = self.show_home()
+        window = wait_for("the visible window", visible_windows)[0]
+        pages_before = len(self.site.page_requests())
+        request_close(window)
+        wait_for("the window hidden", lambda: not visible_windows())
+        self.assertTrue(self.client.running())
+        self.menu.click("Open KestraVane")
+        wait_for("the window shown again", visible_windows)
+        # Two reports after the window came back, from the document that was there before.
+        seq = self.site.report()["seq"]
+        again = self.site.wait_report("a report from the shown window",
+                                      lambda r: r["seq"] >= seq + 2)
+        self.assertEqual(again["documentId"], home["documentId"])
+        self.assertEqual(len(self.site.page_requests()), pages_before)
+
+    def test_macro_entry_brings_the_hidden_window_back_on_macro(self):
+        window = wait_for("the visible window", visible_windows)[0]
+        request_close(window)
+        wait_for("the window hidden", lambda: not visible_windows())
+        self.menu.click("Macro")
+        wait_for("the site asked for /macro", lambda: self.site.saw("/macro"))
+        wait_for("the window shown again", visible_windows)
+        self.site.wait_report("the macro page", lambda r: r["path"] == "/macro")
+
+    def test_second_copy_exits_0_and_the_first_stays(self):
+        wait_for("the visible window", visible_windows)
+        second = Client(self.sandbox, "-url", self.site.base)
+        self.addCleanup(second.kill)
+        self.assertEqual(second.wait_exit(), 0)
+        self.assertIn(" msg=starting ", second.stderr())
+        self.assertTrue(self.client.running())
+        self.assertTrue(os.path.exists(self.sandbox.lock_file))
+        self.assertTrue(visible_windows())
+
+
+class ReleaseEndpointDown(ClientTestCase):
+    site_options = ("--release-down",)
+
+    def test_no_update_is_announced_and_the_entry_opens_downloads(self):
+        # The first page decoration follows the first (failed) check.
+        report = self.site.wait_report("a decorated page", decorated)
+        self.assertFalse(report["hasUpdateButton"])
+        self.assertEqual(services.notifications(self.client.pid), [])
+        self.assertEqual(self.menu.labels(), tray_labels("Check for updates"))
+        self.menu.click("Check for updates")
+        self.assertEqual(self.wait_opened(1), [[self.site.base + "/downloads"]])
+
+
+class Ending(unittest.TestCase):
+    """Every way to quit ends the process with 0 and removes the lock file."""
+
+    def test_quitting_ends_with_0_and_removes_the_lock(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        ways = [
+            ("tray Quit", lambda client, menu: menu.click("Quit KestraVane")),
+            ("SIGTERM", lambda client, menu: client.signal(signal.SIGTERM)),
+            ("SIGINT", lambda client, menu: client.signal(signal.SIGINT)),
+        ]
+        for name, quit_client in ways:
+            with self.subTest(way=name):
+                sandbox = Sandbox()
+                self.addCleanup(sandbox.remove)
+                client = Client(sandbox, "-url", site.base)
+                self.addCleanup(client.kill)
+                item = wait_for("the tray item", lambda: services.tray_item(client.pid))
+                wait_for("the visible window", visible_windows)
+                self.assertTrue(os.path.exists(sandbox.lock_file))
+                quit_client(client, TrayMenu(item))
+                self.assertEqual(client.wait_exit(), 0)
+                self.assertFalse(os.path.exists(sandbox.lock_file))
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

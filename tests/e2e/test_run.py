@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""./run under a desktop session: it starts the demo site and the client on it, and ends
+with the client, taking the demo site with it.
+
+    test_run.py KESTRAVANE DEMO_SERVER [unittest arguments]
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import unittest
+import urllib.error
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Paths, Sandbox, wait_for  # noqa: E402
+
+
+def children(pid):
+    """(pid, argv) of the live processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv = [a.decode() for a in f.read().split(b"\0") if a]
+        except OSError:
+            continue
+        state, parent = fields[0], int(fields[1])
+        if parent == pid and state != "Z":
+            found.append((int(entry), argv))
+    return found
+
+
+def gone(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+class RunScript(unittest.TestCase):
+    def test_run_serves_the_demo_site_and_ends_with_the_client(self):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        env = dict(sandbox.env, KESTRAVANE_BIN=Paths.binary)
+        log_path = os.path.join(sandbox.root, "run.log")
+        with open(log_path, "w") as log:
+            run = subprocess.Popen([os.path.join(Paths.repo, "run")], env=env,
+                                   stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(lambda: run.poll() is None and os.killpg(run.pid, signal.SIGKILL))
+
+        def demo_base():
+            with open(log_path) as f:
+                found = re.search(r"demo site at (http://127\.0\.0\.1:\d+)", f.read())
+            return found and found.group(1)
+
+        base = wait_for("run to name the demo site", demo_base, timeout=60)
+
+        def seen():
+            with urllib.request.urlopen(base + "/__requests", timeout=5) as response:
+                text = response.read().decode()
+            return '"path": "/", "query": ""' in text and '"path": "/__loaded"' in text
+
+        wait_for("the demo page loaded in the client", seen)
+        kids = dict(children(run.pid))
+        clients = [pid for pid, argv in kids.items() if argv and argv[0] == Paths.binary]
+        demos = [pid for pid, argv in kids.items() if any(a.endswith("demo/server.py") for a in argv)]
+        self.assertEqual(len(clients), 1, kids)
+        self.assertEqual(len(demos), 1, kids)
+        self.assertIn(["-url", base], [kids[clients[0]][1:3]])
+
+        os.kill(clients[0], signal.SIGTERM)
+        self.assertEqual(run.wait(20), 0)
+        wait_for("the demo site gone", lambda: gone(demos[0]), timeout=10)
+        with self.assertRaises(urllib.error.URLError):
+            urllib.request.urlopen(base + "/", timeout=5)
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
