@@ -119,7 +119,7 @@ std::optional<std::string> fetchRelease(const CheckContext& context, const HttpC
       curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects),
       // Any encoding libcurl can decode; the body limit counts decoded bytes.
       curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""),
-      // Signals cannot reach the right thread; checks run off the main thread.
+      // No signal-based time-outs: checks run on a background thread.
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L),
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limit->count())),
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keepBody),
