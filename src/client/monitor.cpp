@@ -1,1 +1,65 @@
-// placeholder
+#include "client/monitor.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "shell/page_js.hpp"
+#include "shell/release.hpp"
+
+namespace kv::client {
+namespace {
+
+// A Linux user is offered the Linux download, never the macOS disk image.
+constexpr std::string_view updatePlatform = "linux";
+
+void refreshPage(const Monitor& monitor) {
+  const auto update = monitor.latestUpdate.load();
+  monitor.window.runScript(shell::PageJS(monitor.siteBase, monitor.appVersion, update.get()));
+}
+
+}  // namespace
+
+void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
+  const shell::CheckContext context{
+      .stop = stop, .deadline = std::chrono::steady_clock::now() + monitor.timing.checkDeadline};
+  const shell::CheckResult result =
+      shell::CheckUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
+  std::shared_ptr<const shell::Update> found = result.answered ? result.update : nullptr;
+  const auto previous = monitor.latestUpdate.exchange(found);
+  // A failed check or nothing newer clears what was known; the label stays as it was.
+  if (!found) return;
+
+  monitor.updateItem.setLabel("Update to v" + found->Latest);
+  monitor.menu.refresh();
+  if (!previous) {
+    (void)monitor.notifier.notify("update-" + found->Latest, "KestraVane update",
+                                  "Version " + found->Latest + " is available.");
+  }
+}
+
+void backgroundLoop(std::stop_token stop, const Monitor& monitor, MonitorClock& clock) {
+  runUpdateCheck(monitor, stop);
+  // The tickers start once the first check has ended.
+  const auto start = clock.now();
+  Ticker checkTicker(start, monitor.timing.checkPeriod);
+  Ticker refreshTicker(start, monitor.timing.refreshPeriod);
+  for (;;) {
+    refreshPage(monitor);
+    for (;;) {
+      if (stop.stop_requested()) return;
+      const auto now = clock.now();
+      if (checkTicker.ready(now)) {
+        checkTicker.take(now);
+        runUpdateCheck(monitor, stop);
+        break;
+      }
+      if (refreshTicker.ready(now)) {
+        refreshTicker.take(now);
+        break;
+      }
+      if (!clock.waitUntil(stop, std::min(checkTicker.due(), refreshTicker.due()))) return;
+    }
+  }
+}
+
+}  // namespace kv::client
