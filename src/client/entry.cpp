@@ -1,1 +1,109 @@
-// placeholder
+#include "client/entry.hpp"
+
+#include <cstddef>
+#include <stop_token>
+#include <thread>
+
+#include "build_config.hpp"
+#include "client/command_line.hpp"
+#include "client/latest_update.hpp"
+#include "client/log.hpp"
+#include "client/monitor.hpp"
+#include "client/open_in_browser.hpp"
+#include "client/page_bridge.hpp"
+#include "client/show_page.hpp"
+#include "client/site.hpp"
+#include "client/tray_menu.hpp"
+#include "client/update_action.hpp"
+
+extern const unsigned char kv_app_icon_png[];
+extern const std::size_t kv_app_icon_png_size;
+
+namespace kv::client {
+namespace {
+
+std::span<const unsigned char> appIcon() { return {kv_app_icon_png, kv_app_icon_png_size}; }
+
+}  // namespace
+
+int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::ostream& out,
+             std::ostream& err, const DesktopFactory& desktop) {
+  const std::string program = argv.empty() ? std::string() : argv.front();
+  const ParsedCommandLine parsed = parseCommandLine(argv.empty() ? argv : argv.subspan(1));
+  switch (parsed.outcome) {
+    case ParsedCommandLine::Outcome::help:
+      err << usageText(program) << std::flush;
+      return 0;
+    case ParsedCommandLine::Outcome::fault:
+      err << parsed.message << '\n' << usageText(program) << std::flush;
+      return 2;
+    case ParsedCommandLine::Outcome::run:
+      break;
+  }
+  if (parsed.options.version) {
+    out << "kestravane desktop " << kv::build::appVersion << ' ' << kv::build::buildDate << '\n'
+        << std::flush;
+    return 0;
+  }
+
+  Log log(err);
+  const std::string siteBase = settleSiteBase(parsed.options.url, envUrl, kv::build::defaultUrl);
+  log.info("starting", {{"version", kv::build::appVersion}, {"url", siteBase}});
+
+  // Declared in the order of their lifetimes: the background task, declared last, is
+  // stopped and joined before anything it uses goes away.
+  const std::unique_ptr<desktop::Notifier> notifier =
+      desktop.makeNotifier(kv::build::appId, appIcon());
+  LatestUpdate latestUpdate;
+  OpenInBrowser openInBrowser;
+  const auto fail = [&](std::string_view error) {
+    log.error("app", {{"err", error}});
+    desktop.exitProcess(1);
+    return 1;  // reached only when exitProcess returns (tests)
+  };
+  if (!notifier) return fail("the notification service could not be created");
+
+  // A second copy ends inside createApp.
+  const std::unique_ptr<desktop::App> app = desktop.createApp({
+      .name = "KestraVane",
+      .description = "European markets messenger",
+      .version = kv::build::appVersion,
+      .icon = appIcon(),
+      .appId = kv::build::appId,
+      .services = {notifier.get()},
+      .onPageMessage =
+          [&openInBrowser, &latestUpdate](const std::string& message) {
+            handlePageMessage(message, openInBrowser, latestUpdate);
+          },
+  });
+  if (!app) return fail("the desktop shell could not be created");
+  openInBrowser.bind([&app](const std::string& url) { return app->openInBrowser(url); });
+
+  desktop::Window& window = app->createWindow(mainWindowSettings(siteBase));
+  const ShowPage showPage = makeShowPage(window, siteBase);
+
+  const TrayMenu tray = buildTray(
+      *app, {.showPage = showPage,
+             .openUpdate = [&latestUpdate, &openInBrowser,
+                            siteBase] { openUpdate(latestUpdate, openInBrowser, siteBase); },
+             .quit = [&app] { app->quit(); }});
+
+  window.onClosing(closeToHide(window));
+
+  const Monitor monitor{.siteBase = siteBase,
+                        .latestUpdate = latestUpdate,
+                        .updateItem = tray.updateItem,
+                        .menu = tray.menu,
+                        .notifier = *notifier,
+                        .window = window};
+  std::jthread background([&monitor](std::stop_token stop) { backgroundLoop(stop, monitor); });
+
+  // On a failed run the process ends without waiting for the background task; only a
+  // returning exitProcess (tests) lets the jthread stop and join here.
+  if (const desktop::Error failure = app->run()) return fail(*failure);
+  background.request_stop();
+  background.join();
+  return 0;
+}
+
+}  // namespace kv::client

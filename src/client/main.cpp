@@ -1,1 +1,26 @@
-// placeholder
+// The program: hands the command line and KESTRAVANE_URL to the entry, on the GTK shell.
+// Nothing here touches GTK before the entry has parsed the command line.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "client/entry.hpp"
+#include "desktop/gtk/factory.hpp"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  const char* envUrl = std::getenv("KESTRAVANE_URL");
+
+  kv::client::DesktopFactory desktop{
+      .makeNotifier =
+          [](std::string appId, std::span<const unsigned char> icon) {
+            return kv::desktop::gtk::makeNotifier(std::move(appId), icon);
+          },
+      .createApp =
+          [](kv::desktop::AppSettings settings) {
+            return kv::desktop::gtk::createApp(std::move(settings));
+          },
+  };
+  return kv::client::runEntry(args, envUrl ? envUrl : "", std::cout, std::cerr, desktop);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "desktop/app.hpp"
+#include "desktop/notifier.hpp"
+
+namespace kv::client {
+
+// The desktop shell the entry builds on: the GTK one in the program, fakes in tests.
+struct DesktopFactory {
+  std::function<std::unique_ptr<desktop::Notifier>(std::string appId,
+                                                   std::span<const unsigned char> icon)>
+      makeNotifier;
+  std::function<std::unique_ptr<desktop::App>(desktop::AppSettings settings)> createApp;
+  // Ends the process after a failed run, waiting for nothing. Should it return (tests),
+  // the entry stops the background task and returns the status.
+  std::function<void(int status)> exitProcess = [](int status) { std::exit(status); };
+};
+
+// The whole client: reads argv (program name first) and the value of KESTRAVANE_URL,
+// answers -version and help, else builds the application, its window, tray and update
+// monitor and runs it. Returns the exit status.
+int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::ostream& out,
+             std::ostream& err, const DesktopFactory& desktop);
+
+}  // namespace kv::client

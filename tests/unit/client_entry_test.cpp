@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/entry.hpp"
+#include "fake_desktop.hpp"
+
+extern const std::size_t kv_app_icon_png_size;
+
+namespace kv::client {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// A loopback port where nothing listens, so the background task's checks fail at once.
+constexpr char unreachableSite[] = "http://127.0.0.1:1";
+
+const std::string usage =
+    "Usage of /usr/bin/kestravane:\n"
+    "  -url string\n"
+    "    \tsite to open (default $KESTRAVANE_URL, then https://kestravane.eu)\n"
+    "  -version\n"
+    "    \tprint the version and exit\n";
+const std::string versionLine = "kestravane desktop 0.36.1 2026-12-01\n";
+
+// The entry on the fake shell; what it wrote and what the shell saw stay for the test.
+struct EntryRun {
+  fake::Journal journal;
+  std::ostringstream out, err;
+  fake::FakeApp::RunHook whileRunning;
+  desktop::Error runResult;
+  std::optional<int> exitedWith;
+  desktop::AppSettings settings;
+  desktop::WindowSettings window;
+  Events menuLabels;
+  Events serviceNames;  // read while they exist
+
+  int operator()(std::vector<std::string> args, std::string_view envUrl = unreachableSite) {
+    args.insert(args.begin(), "/usr/bin/kestravane");
+    const DesktopFactory factory{
+        .makeNotifier =
+            [this](std::string appId, std::span<const unsigned char> icon) {
+              journal.add("makeNotifier " + appId + " " + std::to_string(icon.size()));
+              return std::make_unique<fake::FakeNotifier>(journal);
+            },
+        .createApp =
+            [this](desktop::AppSettings appSettings) {
+              journal.add("createApp");
+              settings = appSettings;
+              return std::make_unique<fake::FakeApp>(
+                  journal, std::move(appSettings),
+                  [this](fake::FakeApp& app) {
+                    window = app.window().settings();
+                    menuLabels = app.menu().labels();
+                    for (desktop::Service* service : app.settings().services)
+                      serviceNames.push_back(service->name());
+                    if (whileRunning) whileRunning(app);
+                  },
+                  runResult);
+            },
+        .exitProcess = [this](int status) { exitedWith = status; },
+    };
+    return runEntry(args, envUrl, out, err, factory);
+  }
+  bool started() const { return journal.count("app.run") == 1; }
+};
+
+// The log lines, each checked for the time format and cut after it.
+std::vector<std::string> records(const std::string& err) {
+  static const std::regex line(
+      R"(time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) (.*))");
+  std::vector<std::string> found;
+  std::istringstream lines(err);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch match;
+    found.push_back(std::regex_match(text, match, line) ? match[2].str() : "unformatted: " + text);
+  }
+  return found;
+}
+
+std::string startingRecord(const std::string& url) {
+  return "level=INFO msg=starting version=0.36.1 url=" + url;
+}
+
+TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // for a started client: the url value of its "starting" record
+    int status;
+    bool starts;
+  };
+  const std::string site = unreachableSite;
+  const std::vector<Case> cases{
+      {{"-version"}, versionLine, "", 0, false},
+      {{"--version"}, versionLine, "", 0, false},
+      {{"-version=TRUE"}, versionLine, "", 0, false},
+      {{"-url", "https://X", "-version"}, versionLine, "", 0, false},
+      {{"-version", "--url=https://X", "ignored", "-nope"}, versionLine, "", 0, false},
+      {{"-version=false", "-version"}, versionLine, "", 0, false},
+      {{"-version", "-nope"}, "", "flag provided but not defined: -nope\n" + usage, 2, false},
+      {{"--nope=1"}, "", "flag provided but not defined: -nope\n" + usage, 2, false},
+      {{"-h"}, "", usage, 0, false},
+      {{"-help"}, "", usage, 0, false},
+      {{"--h"}, "", usage, 0, false},
+      {{"--help=x", "-nope"}, "", usage, 0, false},
+      {{"---x"}, "", "bad flag syntax: ---x\n" + usage, 2, false},
+      {{"-=x"}, "", "bad flag syntax: -=x\n" + usage, 2, false},
+      {{"--=x"}, "", "bad flag syntax: --=x\n" + usage, 2, false},
+      {{"-version=maybe"},
+       "",
+       "invalid boolean value \"maybe\" for -version: parse error\n" + usage,
+       2,
+       false},
+      {{"-version="},
+       "",
+       "invalid boolean value \"\" for -version: parse error\n" + usage,
+       2,
+       false},
+      {{"-version=a\"b\t"},
+       "",
+       "invalid boolean value \"a\\\"b\\t\" for -version: parse error\n" + usage,
+       2,
+       false},
+      {{"-url"}, "", "flag needs an argument: -url\n" + usage, 2, false},
+      {{"-url=https://X", "-url"}, "", "flag needs an argument: -url\n" + usage, 2, false},
+      {{}, "", site, 0, true},
+      {{"-version=false"}, "", site, 0, true},
+      {{"-version", "-version=f"}, "", site, 0, true},
+      {{"x", "-version"}, "", site, 0, true},
+      {{"--", "-version"}, "", site, 0, true},
+      {{"-", "-version"}, "", site, 0, true},
+      {{"-url", "-version"}, "", "-version", 0, true},
+      {{"-url="}, "", site, 0, true},
+      {{"-url", " \t "}, "", site, 0, true},
+      {{"-url", "a/", "--url", "b//"}, "", "b", 0, true},
+      {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += "[" + arg + "]";
+    EntryRun run;
+    EXPECT_EQ(run(c.args), c.status) << name;
+    EXPECT_EQ(run.out.str(), c.out) << name;
+    EXPECT_EQ(run.started(), c.starts) << name;
+    if (c.starts) {
+      EXPECT_EQ(records(run.err.str()), Events{startingRecord(c.err)}) << name;
+    } else {
+      EXPECT_EQ(run.err.str(), c.err) << name;
+      EXPECT_EQ(run.journal.events(), Events{}) << name;
+    }
+  }
+}
+
+TEST(EntryCommandLine, SiteComesFromFlagThenEnvironmentThenTheBuiltInDefault) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;
+    std::string siteBase;
+  };
+  const std::vector<Case> cases{
+      {{"-url", "http://127.0.0.1:1/flag"}, "http://127.0.0.1:1/env", "http://127.0.0.1:1/flag"},
+      {{"-url", "  "}, " http://127.0.0.1:1/env/ ", "http://127.0.0.1:1/env"},
+      {{}, "\t", "https://kestravane.eu"},
+      {{"-url=/"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    EntryRun run;
+    EXPECT_EQ(run(c.args, c.env), 0);
+    EXPECT_EQ(records(run.err.str()),
+              Events{startingRecord(c.siteBase == "" ? "\"\"" : c.siteBase)});
+    EXPECT_EQ(run.window.url, c.siteBase + "/");
+  }
+}
+
+TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
+  EntryRun run;
+  // The background task is running once the shell runs: its first page script arrives.
+  run.whileRunning = [&](fake::FakeApp&) { EXPECT_TRUE(run.journal.waitFor("window.runScript")); };
+  EXPECT_EQ(run({"-url", "http://127.0.0.1:1/app/"}), 0);
+
+  const Events expected{
+      "makeNotifier eu.kestravane.Desktop " + std::to_string(kv_app_icon_png_size),
+      "createApp",
+      "app.createWindow main http://127.0.0.1:1/app/",
+      "app.createTray",
+  };
+  const Events events = run.journal.eventsExcept({"window.runScript"});
+  ASSERT_GE(events.size(), expected.size());
+  EXPECT_EQ(Events(events.begin(), events.begin() + expected.size()), expected);
+  const Events tail{"tray.attach", "window.onClosing", "app.run", "app.runEnded"};
+  EXPECT_EQ(Events(events.end() - tail.size(), events.end()), tail);
+  EXPECT_EQ(run.journal.count("tray.attach"), 1u);
+
+  EXPECT_EQ(run.settings.name, "KestraVane");
+  EXPECT_EQ(run.settings.description, "European markets messenger");
+  EXPECT_EQ(run.settings.version, "0.36.1");
+  EXPECT_EQ(run.settings.icon.size(), kv_app_icon_png_size);
+  EXPECT_EQ(run.settings.appId, "eu.kestravane.Desktop");
+  EXPECT_EQ(run.serviceNames, Events{"notifications"});
+  EXPECT_TRUE(run.settings.onPageMessage);
+
+  EXPECT_EQ(run.window.name, "main");
+  EXPECT_EQ(run.window.title, "KestraVane");
+  EXPECT_EQ(run.window.width, 1440);
+  EXPECT_EQ(run.window.height, 900);
+  EXPECT_EQ(run.window.minWidth, 420);
+  EXPECT_EQ(run.window.minHeight, 560);
+  EXPECT_EQ((std::vector<int>{run.window.background.red, run.window.background.green,
+                              run.window.background.blue, run.window.background.alpha}),
+            (std::vector<int>{0x11, 0x1b, 0x21, 0xff}));
+  EXPECT_EQ(run.menuLabels,
+            (Events{"Open KestraVane", "Morning briefing", "KV mode (Live TV)", "Macro",
+                    "Subscribe to the 8:00 brief", "---", "Check for updates", "Quit KestraVane"}));
+  EXPECT_EQ(run.exitedWith, std::nullopt);
+}
+
+TEST(Entry, WhileRunningTheTrayTheCloseHookAndThePageReachTheirActions) {
+  struct Act {
+    std::string what;
+    std::function<void(fake::FakeApp&)> act;
+    Events calls;
+  };
+  const std::string site = "http://127.0.0.1:1/app";
+  const std::vector<Act> acts{
+      {"Macro",
+       [](fake::FakeApp& app) { app.menu().entry(3)->pick(); },
+       {"window.setUrl " + site + "/macro", "window.show", "window.focus"}},
+      {"close",
+       [](fake::FakeApp& app) { EXPECT_TRUE(app.window().requestClose()); },
+       {"window.closeRequest", "window.hide"}},
+      {"Open KestraVane",
+       [](fake::FakeApp& app) { app.menu().entry(0)->pick(); },
+       {"window.show", "window.focus"}},
+      {"open message",
+       [](fake::FakeApp& app) { app.postMessage("kv:open:https://X/a b"); },
+       {"open https://X/a%20b"}},
+      {"update message, none known", [](fake::FakeApp& app) { app.postMessage("kv:update"); }, {}},
+      {"update entry",
+       [](fake::FakeApp& app) { app.menu().entry(6)->pick(); },
+       {"open " + site + "/downloads"}},
+      {"Quit", [](fake::FakeApp& app) { app.menu().entry(7)->pick(); }, {"app.quit"}},
+  };
+  EntryRun run;
+  run.whileRunning = [&](fake::FakeApp& app) {
+    ASSERT_TRUE(run.journal.waitFor("window.runScript"));
+    for (const Act& act : acts) {
+      run.journal.clear();
+      act.act(app);
+      EXPECT_EQ(run.journal.eventsExcept({"window.runScript"}), act.calls) << act.what;
+    }
+    run.journal.clear();
+  };
+  EXPECT_EQ(run({"-url", site}), 0);
+  EXPECT_EQ(run.journal.eventsExcept({"window.runScript"}), Events{"app.runEnded"});
+}
+
+TEST(Entry, AFailedRunLogsTheErrorAndEndsWithStatusOne) {
+  EntryRun run;
+  run.runResult = "error starting service 'notifications': notifications require a session bus";
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(run.exitedWith, 1);
+  EXPECT_EQ(records(run.err.str()),
+            (Events{startingRecord(unreachableSite),
+                    "level=ERROR msg=app err=\"error starting service 'notifications': "
+                    "notifications require a session bus\""}));
+  EXPECT_EQ(run.out.str(), "");
+}
+
+}  // namespace
+}  // namespace kv::client
