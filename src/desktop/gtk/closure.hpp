@@ -16,9 +16,8 @@ inline gulong connectAction(gpointer instance, const char* signal, std::function
       // An action must not unwind into GTK.
     }
   };
-  auto release = +[](gpointer data, GClosure*) noexcept {
-    delete static_cast<std::function<void()>*>(data);
-  };
+  auto release =
+      +[](gpointer data, GClosure*) noexcept { delete static_cast<std::function<void()>*>(data); };
   return g_signal_connect_data(instance, signal, G_CALLBACK(run),
                                new std::function<void()>(std::move(action)), release,
                                GConnectFlags{});

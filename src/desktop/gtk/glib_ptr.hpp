@@ -104,8 +104,7 @@ class SignalConnection {
 template <typename Callback>
 SignalConnection connectSignal(gpointer instance, const char* signal, Callback callback,
                                gpointer data) {
-  return SignalConnection(instance,
-                          g_signal_connect(instance, signal, G_CALLBACK(callback), data));
+  return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), data));
 }
 
 // A source id on the default main context (idle, timeout, unix signal), removed with this.

@@ -35,13 +35,13 @@ class MenuBuilder {
     return menu_;
   }
 
-  GtkWidget* entry(const std::string& label, std::function<void()> action,
-                   Shortcut shortcut = {}, Shortcut alsoOn = {}) {
+  GtkWidget* entry(const std::string& label, std::function<void()> action, Shortcut shortcut = {},
+                   Shortcut alsoOn = {}) {
     GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
     connectAction(item, "activate", std::move(action));
     if (shortcut.key) {
-      gtk_widget_add_accelerator(item, "activate", accelerators_, shortcut.key,
-                                 shortcut.modifiers, GTK_ACCEL_VISIBLE);
+      gtk_widget_add_accelerator(item, "activate", accelerators_, shortcut.key, shortcut.modifiers,
+                                 GTK_ACCEL_VISIBLE);
     }
     if (alsoOn.key) {
       gtk_widget_add_accelerator(item, "activate", accelerators_, alsoOn.key, alsoOn.modifiers,
@@ -125,20 +125,21 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
               {GDK_KEY_r, shiftCtrl});
   menus.separator();
   menus.entry("Actual Size", [view] { setZoom(view, 1.0); }, {GDK_KEY_0, ctrl});
-  menus.entry("Zoom In",
-              [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
+  menus.entry("Zoom In", [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
               {GDK_KEY_plus, ctrl}, {GDK_KEY_equal, ctrl});
   menus.entry("Zoom Out",
               [view] { setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep); },
               {GDK_KEY_minus, ctrl});
   menus.separator();
-  menus.entry("Toggle Full Screen", [window] {
-    if (hasState(window, GDK_WINDOW_STATE_FULLSCREEN)) {
-      gtk_window_unfullscreen(window);
-    } else {
-      gtk_window_fullscreen(window);
-    }
-  }, {GDK_KEY_F11, GdkModifierType{}});
+  menus.entry("Toggle Full Screen",
+              [window] {
+                if (hasState(window, GDK_WINDOW_STATE_FULLSCREEN)) {
+                  gtk_window_unfullscreen(window);
+                } else {
+                  gtk_window_fullscreen(window);
+                }
+              },
+              {GDK_KEY_F11, GdkModifierType{}});
 
   menus.beginMenu(bar, "Window");
   menus.entry("Minimize", [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});

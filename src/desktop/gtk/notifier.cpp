@@ -19,11 +19,6 @@ Error BusNotifier::start() {
   if (!bus) return "notifications require a session bus";
   std::lock_guard lock(mutex_);
   bus_ = std::move(bus);
-  // Servers take the icon as a file; without one they show their default.
-  if (!folder_ && !iconPng_.empty()) {
-    folder_ = PrivateDir::create(appId_ + "-notify");
-    if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
-  }
   return std::nullopt;
 }
 
@@ -38,6 +33,12 @@ Error BusNotifier::notify(const std::string& id, const std::string& title,
     std::lock_guard lock(mutex_);
     bus = retain(bus_.get());
     if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
+    // Servers take the icon as a file; written at the first notification, so a run that
+    // shows none leaves no folder behind, whichever way it ends.
+    if (!folder_ && !iconPng_.empty()) {
+      folder_ = PrivateDir::create(appId_ + "-notify");
+      if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
+    }
     icon = iconPath_;
   }
   if (!bus) return "notifications require a session bus";
@@ -47,11 +48,9 @@ Error BusNotifier::notify(const std::string& id, const std::string& title,
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
-  g_variant_builder_add(&hints, "{sv}", "sound-name",
-                        g_variant_new_string("message-new-instant"));
-  GVariant* parameters =
-      g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(), title.c_str(),
-                    body.c_str(), &actions, &hints, -1);
+  g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(),
+                                       title.c_str(), body.c_str(), &actions, &hints, -1);
 
   GErrorHolder error;
   GVariantPtr reply(g_dbus_connection_call_sync(

@@ -28,8 +28,7 @@ class BusNotifier final : public Notifier {
   std::string name() const override { return "notifications"; }
   Error start() override;
   void stop() override {}
-  Error notify(const std::string& id, const std::string& title,
-               const std::string& body) override;
+  Error notify(const std::string& id, const std::string& title, const std::string& body) override;
 
  private:
   const std::string appId_;

@@ -52,8 +52,7 @@ void prepareWebContext() {
   if (prepared) return;
   prepared = true;
   WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, internalScheme, serveEmptyPage, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, internalScheme, serveEmptyPage, nullptr, nullptr);
   const auto languages = spellingLanguages(g_get_language_names());
   std::vector<const gchar*> names;
   for (const auto& language : languages) names.push_back(language.c_str());
@@ -70,8 +69,8 @@ std::optional<std::string> resolveWindowUrl(const std::string& url) {
     return url;
   }
   GErrorHolder error;
-  GCharPtr resolved(g_uri_resolve_relative(internalOrigin, url.c_str(), G_URI_FLAGS_NONE,
-                                           error.out()));
+  GCharPtr resolved(
+      g_uri_resolve_relative(internalOrigin, url.c_str(), G_URI_FLAGS_NONE, error.out()));
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
 }

@@ -229,6 +229,14 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
 gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                  gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
+  // An address WebKit cannot show (mailto:, a custom scheme, a download) leaves the shown
+  // document in place, as a browser does; WebKit's error page would replace the site.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    window->loadCancelled_ = true;
+    return TRUE;
+  }
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     window->loadCancelled_ = true;
   } else {
