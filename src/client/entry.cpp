@@ -1,6 +1,9 @@
 #include "client/entry.hpp"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <stop_token>
 #include <thread>
 
@@ -25,6 +28,13 @@ namespace {
 std::span<const unsigned char> appIcon() { return {kv_app_icon_png, kv_app_icon_png_size}; }
 
 }  // namespace
+
+void endProcessNow(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::ostream& out,
              std::ostream& err, const DesktopFactory& desktop) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -12,6 +11,11 @@
 
 namespace kv::client {
 
+// Flushes the standard streams and ends the process with status, running no exit handlers:
+// the background task may be inside libcurl or OpenSSL, whose global teardown under
+// std::exit would pull their state from under it and crash.
+[[noreturn]] void endProcessNow(int status);
+
 // The desktop shell the entry builds on: the GTK one in the program, fakes in tests.
 struct DesktopFactory {
   std::function<std::unique_ptr<desktop::Notifier>(std::string appId,
@@ -20,7 +24,7 @@ struct DesktopFactory {
   std::function<std::unique_ptr<desktop::App>(desktop::AppSettings settings)> createApp;
   // Ends the process after a failed run, waiting for nothing. Should it return (tests),
   // the entry stops the background task and returns the status.
-  std::function<void(int status)> exitProcess = [](int status) { std::exit(status); };
+  std::function<void(int status)> exitProcess = endProcessNow;
 };
 
 // The whole client: reads argv (program name first) and the value of KESTRAVANE_URL,
