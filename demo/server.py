@@ -11,6 +11,7 @@ Harness endpoints (all under /__):
     POST /__report     the page's footer state, sent once a second by static/harness.js
     GET  /__reports    the latest report ({} before the first)
     GET  /__loaded     beacon sent by the page's load event
+    GET  /__clicked    beacon sent as the page clicks a queued selector
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
 """
 
@@ -149,7 +150,7 @@ def make_handler(site, harness):
                 self._send_json(harness.requests())
             elif path == "/__reports":
                 self._send_json(harness.report())
-            elif path == "/__loaded":
+            elif path in ("/__loaded", "/__clicked"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)

@@ -45,7 +45,12 @@
     selectors.forEach(function (selector) {
       var element = document.querySelector(selector);
       clicked.push(element ? selector : "!" + selector);
-      if (element) element.click();
+      if (!element) return;
+      // Queued before the click and sent after it: once the server has this, the click
+      // has happened, even when it took the page away.
+      fetch("/__clicked?selector=" + encodeURIComponent(selector), { keepalive: true })
+        .catch(function () {});
+      element.click();
     });
   }
 

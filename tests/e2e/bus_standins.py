@@ -100,7 +100,7 @@ class Notification:
         self.id = notification_id
 
     def __repr__(self):
-        return (f"Notification(app={self.app_name!r}, replaces={self.replaces_id}, "
+        return (f"Notification(pid={self.pid}, app={self.app_name!r}, replaces={self.replaces_id}, "
                 f"summary={self.summary!r}, body={self.body!r}, hints={sorted(self.hints)})")
 
 
@@ -237,9 +237,10 @@ class DesktopServices:
         else:
             invocation.return_value(None)
 
-    def notifications(self, pid):
+    def notifications(self, pid=None):
+        """The Notify calls of process pid, or of every process."""
         with self._lock:
-            return [n for n in self._notifications if n.pid == pid]
+            return [n for n in self._notifications if pid is None or n.pid == pid]
 
 
 class TrayMenu:

@@ -9,6 +9,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 from Xlib import X, display as xdisplay, protocol
@@ -78,6 +79,10 @@ class DemoSite:
     def saw(self, path, query=""):
         return any(r["method"] == "GET" and r["path"] == path and r["query"] == query
                    for r in self.requests())
+
+    def clicked(self, selector):
+        """Whether the page has clicked selector (on any document)."""
+        return self.saw("/__clicked", "selector=" + urllib.parse.quote(selector, safe="-_.!~*'()"))
 
     def report(self):
         return _get_json(self.base + "/__reports")

@@ -128,7 +128,7 @@ class RunningClient(ClientTestCase):
         # The first page decoration follows the first check, notification included.
         self.site.wait_report("a decorated page", decorated)
         notifications = services.notifications(self.client.pid)
-        self.assertEqual(len(notifications), 1, notifications)
+        self.assertEqual(len(notifications), 1, services.notifications())
         note = notifications[0]
         self.assertEqual(note.app_name, "KestraVane")
         self.assertEqual(note.replaces_id, 0)
@@ -172,9 +172,10 @@ class RunningClient(ClientTestCase):
     def test_mail_links_never_reach_the_browser(self):
         self.show_home()
         self.site.click("#link-mail")
-        self.site.wait_report("the mail link clicked", lambda r: "#link-mail" in r["clicked"])
+        wait_for("the mail link clicked", lambda: self.site.clicked("#link-mail"))
         # A page loaded after the click, and a link opened on it, prove the client has had
-        # its chance to pass the mail link on.
+        # its chance to pass the mail link on. (The page itself may be gone: the web view
+        # follows the mail link and fails to show it.)
         self.show_home()
         before = len(self.sandbox.opened())
         self.site.click("#link-ext")
@@ -246,6 +247,12 @@ class ReleaseEndpointDown(ClientTestCase):
         self.assertEqual(self.wait_opened(1), [[self.site.base + "/downloads"]])
 
 
+def hide_then_quit(client, menu):
+    request_close(visible_windows()[0])
+    wait_for("the window hidden", lambda: not visible_windows())
+    menu.click("Quit KestraVane")
+
+
 class Ending(unittest.TestCase):
     """Every way to quit ends the process with 0 and removes the lock file."""
 
@@ -254,6 +261,7 @@ class Ending(unittest.TestCase):
         self.addCleanup(site.stop)
         ways = [
             ("tray Quit", lambda client, menu: menu.click("Quit KestraVane")),
+            ("tray Quit while hidden", hide_then_quit),
             ("SIGTERM", lambda client, menu: client.signal(signal.SIGTERM)),
             ("SIGINT", lambda client, menu: client.signal(signal.SIGINT)),
         ]

@@ -57,9 +57,15 @@ class RunScript(unittest.TestCase):
                                    stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(lambda: run.poll() is None and os.killpg(run.pid, signal.SIGKILL))
 
-        def demo_base():
+        def run_log():
             with open(log_path) as f:
-                found = re.search(r"demo site at (http://127\.0\.0\.1:\d+)", f.read())
+                return f.read()
+
+        def demo_base():
+            found = re.search(r"demo site at (http://127\.0\.0\.1:\d+)", run_log())
+            if not found and run.poll() is not None:
+                self.fail(f"run ended with {run.returncode} before naming the demo site:\n"
+                          + run_log())
             return found and found.group(1)
 
         base = wait_for("run to name the demo site", demo_base, timeout=60)
