@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/entry.hpp"
@@ -71,15 +71,28 @@ struct EntryRun {
   bool started() const { return journal.count("app.run") == 1; }
 };
 
+// True when text has the shape, where each '9' of the shape stands for one digit.
+bool hasShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shape[i] == '9' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 // The log lines, each checked for the time format and cut after it.
 std::vector<std::string> records(const std::string& err) {
-  static const std::regex line(
-      R"(time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) (.*))");
   std::vector<std::string> found;
   std::istringstream lines(err);
   for (std::string text; std::getline(lines, text);) {
-    std::smatch match;
-    found.push_back(std::regex_match(text, match, line) ? match[2].str() : "unformatted: " + text);
+    const std::string_view line = text;
+    const std::size_t zone = std::string_view("time=9999-99-99T99:99:99.999").size();
+    const bool utc = hasShape(line.substr(0, zone + 2), "time=9999-99-99T99:99:99.999Z ");
+    const bool offset = hasShape(line.substr(0, zone + 7), "time=9999-99-99T99:99:99.999+99:99 ") ||
+                        hasShape(line.substr(0, zone + 7), "time=9999-99-99T99:99:99.999-99:99 ");
+    found.push_back(utc      ? text.substr(zone + 2)
+                    : offset ? text.substr(zone + 7)
+                             : "unformatted: " + text);
   }
   return found;
 }
