@@ -169,14 +169,15 @@ class RunningClient(ClientTestCase):
                 opened = self.wait_opened(before + 1)
                 self.assertEqual(opened[before:], [[expected]])
 
-    def test_mail_links_never_reach_the_browser(self):
-        self.show_home()
+    def test_mail_links_stay_with_the_page_and_never_reach_the_browser(self):
+        home = self.show_home()
         self.site.click("#link-mail")
         wait_for("the mail link clicked", lambda: self.site.clicked("#link-mail"))
-        # A page loaded after the click, and a link opened on it, prove the client has had
-        # its chance to pass the mail link on. (The page itself may be gone: the web view
-        # follows the mail link and fails to show it.)
-        self.show_home()
+        # The web view cannot show a mail address: the page stays as it was.
+        seq = self.site.report()["seq"]
+        after = self.site.wait_report("two reports after the click", lambda r: r["seq"] >= seq + 2)
+        self.assertEqual(after["documentId"], home["documentId"])
+        # A link opened after it proves the client has had its chance to pass it on.
         before = len(self.sandbox.opened())
         self.site.click("#link-ext")
         opened = self.wait_opened(before + 1)
