@@ -58,8 +58,7 @@ Template splitTemplate() {
   for (std::size_t i = 0; i < kMarkers.size(); ++i) {
     found[i] = {text.find(kMarkers[i].token), &kMarkers[i]};
   }
-  std::sort(found.begin(), found.end(),
-            [](const Found& a, const Found& b) { return a.at < b.at; });
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
 
   Template cut;
   std::size_t from = 0;
@@ -106,8 +105,7 @@ void appendScriptSafe(std::string& out, std::string_view json) {
 std::string scriptSafeJson(const std::map<std::string, std::string>& members) {
   // nlohmann's object keeps its keys in std::string order, which is byte order.
   const nlohmann::json object(members);
-  const std::string json =
-      object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string json = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string out;
   out.reserve(json.size() + json.size() / 8);
   appendScriptSafe(out, json);

@@ -25,13 +25,12 @@ TEST(ScriptSafeJson, DecodesBackToItsInputWithNothingRawThatCouldEndAScript) {
        {{"k", std::string("\x00\x01\x08\t\n\r\x1f", 7)}},
        {{"k", std::string("\x00\x01\x08\t\n\r\x1f", 7)}}},
       {"closing script tag", {{"k", "</script><b>&amp;"}}, {{"k", "</script><b>&amp;"}}},
-      {"line and paragraph separators",
-       {{"k", "a\u2028b\u2029c"}},
-       {{"k", "a\u2028b\u2029c"}}},
-      {"other non-ASCII kept", {{"k", "\u00b7 \u00e9 \u20ac \U0001F600"}},
+      {"line and paragraph separators", {{"k", "a\u2028b\u2029c"}}, {{"k", "a\u2028b\u2029c"}}},
+      {"other non-ASCII kept",
+       {{"k", "\u00b7 \u00e9 \u20ac \U0001F600"}},
        {{"k", "\u00b7 \u00e9 \u20ac \U0001F600"}}},
       {"escapes in keys too", {{"<&>", "v"}}, {{"<&>", "v"}}},
-      {"invalid UTF-8 replaced", {{"k", "a\xff" "b"}}, {{"k", "a\uFFFD" "b"}}},
+      {"invalid UTF-8 replaced", {{"k", "a\xff!"}}, {{"k", "a\uFFFD!"}}},
       {"truncated sequence at the end", {{"k", "a\xE2\x80"}}, {{"k", "a\uFFFD"}}},
       {"invalid bytes in a key", {{"\xC3", "v"}}, {{"\uFFFD", "v"}}},
   };
@@ -103,9 +102,13 @@ TEST(PageJS, CarriesTheDataObjectForTheGivenInputs) {
     nlohmann::json data;
   };
   const Case cases[] = {
-      {"no update", nullptr, "https://kestravane.eu",
+      {"no update",
+       nullptr,
+       "https://kestravane.eu",
        {{"host", "kestravane.eu"}, {"label", "Desktop v0.36.1"}}},
-      {"update known", &update, "http://127.0.0.1:8080",
+      {"update known",
+       &update,
+       "http://127.0.0.1:8080",
        {{"host", "127.0.0.1:8080"}, {"label", "Desktop v0.36.1"}, {"latest", "0.37.0</script>"}}},
       {"site that does not parse", nullptr, "::", {{"host", ""}, {"label", "Desktop v0.36.1"}}},
   };
