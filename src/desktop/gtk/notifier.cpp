@@ -14,24 +14,35 @@ BusNotifier::BusNotifier(std::string appId, std::span<const unsigned char> icon)
     : appId_(std::move(appId)), iconPng_(icon.begin(), icon.end()) {}
 
 Error BusNotifier::start() {
+  return connection() ? std::nullopt : Error("notifications require a session bus");
+}
+
+// The update check can find a release before the main loop (and so start()) has run: the
+// first notification then connects itself rather than being lost. Both get the process's
+// one shared session connection.
+GObjectPtr<GDBusConnection> BusNotifier::connection() {
+  {
+    std::lock_guard lock(mutex_);
+    if (bus_) return retain(bus_.get());
+  }
   GErrorHolder error;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
-  if (!bus) return "notifications require a session bus";
+  if (!bus) return {};
   std::lock_guard lock(mutex_);
-  bus_ = std::move(bus);
-  return std::nullopt;
+  if (!bus_) bus_ = retain(bus.get());
+  return bus;
 }
 
 Error BusNotifier::notify(const std::string& id, const std::string& title,
                           const std::string& body) {
   if (id.empty()) return "notification id is empty";
   if (title.empty()) return "notification title is empty";
-  GObjectPtr<GDBusConnection> bus;
+  GObjectPtr<GDBusConnection> bus = connection();
+  if (!bus) return "notifications require a session bus";
   guint32 replaces = 0;
   std::string icon;
   {
     std::lock_guard lock(mutex_);
-    bus = retain(bus_.get());
     if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
     // Servers take the icon as a file; written at the first notification, so a run that
     // shows none leaves no folder behind, whichever way it ends.
@@ -41,7 +52,6 @@ Error BusNotifier::notify(const std::string& id, const std::string& title,
     }
     icon = iconPath_;
   }
-  if (!bus) return "notifications require a session bus";
 
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));

@@ -31,6 +31,8 @@ class BusNotifier final : public Notifier {
   Error notify(const std::string& id, const std::string& title, const std::string& body) override;
 
  private:
+  GObjectPtr<GDBusConnection> connection();
+
   const std::string appId_;
   const std::vector<unsigned char> iconPng_;
 
