@@ -211,6 +211,8 @@ def request_close(window_id):
         event = protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        connection.flush()
+        # A round trip, not just a flush: a busy X server that sees the hang-up together with
+        # unread requests drops them, so closing right after the flush can lose the message.
+        connection.sync()
     finally:
         connection.close()
