@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,9 +24,21 @@ class Journal {
   void add(std::string event) {
     {
       std::lock_guard lock(mutex_);
-      events_.push_back(std::move(event));
+      if (countsOnly_) {
+        auto counted = counts_.try_emplace(std::move(event), 0).first;
+        ++counted->second;
+      } else {
+        events_.push_back(std::move(event));
+      }
     }
     changed_.notify_all();
+  }
+
+  // From now on keeps only a count per event, not the sequence: for runs so long that the
+  // whole journal would itself be what grows. events() stays empty; count() and waitFor work.
+  void keepCountsOnly() {
+    std::lock_guard lock(mutex_);
+    countsOnly_ = true;
   }
 
   std::vector<std::string> events() const {
@@ -46,31 +59,36 @@ class Journal {
 
   std::size_t count(std::string_view event) const {
     std::lock_guard lock(mutex_);
-    std::size_t n = 0;
-    for (const std::string& e : events_) n += e == event;
-    return n;
+    return countLocked(event);
   }
 
   void clear() {
     std::lock_guard lock(mutex_);
     events_.clear();
+    counts_.clear();
   }
 
   // Waits until the journal holds `event` at least `times` times. The limit only keeps a
   // broken build from hanging the test run; it is not a speed requirement.
   bool waitFor(std::string_view event, std::size_t times = 1) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
-      std::size_t n = 0;
-      for (const std::string& e : events_) n += e == event;
-      return n >= times;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return countLocked(event) >= times; });
   }
 
  private:
+  std::size_t countLocked(std::string_view event) const {
+    std::size_t n = 0;
+    for (const std::string& e : events_) n += e == event;
+    if (const auto counted = counts_.find(event); counted != counts_.end()) n += counted->second;
+    return n;
+  }
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<std::string> events_;
+  bool countsOnly_ = false;
+  std::map<std::string, std::size_t, std::less<>> counts_;
 };
 
 class FakeWindow final : public desktop::Window {
