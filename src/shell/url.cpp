@@ -257,7 +257,8 @@ std::optional<Url> parseUrl(std::string_view reference) {
 
 std::string writeUrl(const Url& url) {
   std::string out;
-  if (!url.scheme.empty()) out += url.scheme + ":";
+  // Appended piece by piece: `"x" + std::string` trips a false -Wrestrict in GCC 12 at -O3.
+  if (!url.scheme.empty()) out.append(url.scheme).append(":");
   if (!url.opaque.empty()) {
     out += url.opaque;
   } else {
@@ -265,7 +266,7 @@ std::string writeUrl(const Url& url) {
       if (!url.host.empty() || !url.path.empty() || url.hasUserinfo) out += "//";
       if (url.hasUserinfo) {
         out += escape(url.username, Part::kUserinfo);
-        if (url.hasPassword) out += ":" + escape(url.password, Part::kUserinfo);
+        if (url.hasPassword) out.append(":").append(escape(url.password, Part::kUserinfo));
         out += "@";
       }
       out += escape(url.host, Part::kHost);
@@ -281,9 +282,9 @@ std::string writeUrl(const Url& url) {
     }
     out += path;
   }
-  if (url.hasQuery) out += "?" + url.rawQuery;
+  if (url.hasQuery) out.append("?").append(url.rawQuery);
   if (!url.fragment.empty()) {
-    out += "#" + encodedForm(url.rawFragment, url.fragment, Part::kFragment);
+    out.append("#").append(encodedForm(url.rawFragment, url.fragment, Part::kFragment));
   }
   return out;
 }
