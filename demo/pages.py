@@ -100,3 +100,57 @@ def downloads(latest):
 
 def not_found():
     return _page("Not found", '<h1>Not found</h1><p><a href="/">Back to the briefing</a></p>', "")
+
+
+# What the stress page posts when its button is clicked (tests read these back from the
+# page's "/__stress-done" beacon): messages that are not valid opens, valid opens of
+# distinct addresses spread among them, then one message of BIG characters.
+STRESS_JUNK = 100000
+STRESS_OPENS = 20
+STRESS_BIG = 10 * 1024 * 1024
+
+
+def stress():
+    """A test hook, not part of the site: posts a flood of messages to the client."""
+    script = """<script>
+(function () {
+  "use strict";
+  var JUNK = %d, OPENS = %d, BIG = %d;
+  // Never a valid open: wrong schemes, no host, an opaque address, unknown verbs, not text.
+  var junk = [
+    function (i) { return "kv:open:mailto:x" + i; },
+    function () { return "kv:open:javascript:alert(1)"; },
+    function () { return "kv:open:file:///etc/passwd"; },
+    function (i) { return "kv:open:http:opaque" + i; },
+    function () { return "kv:open:https://"; },
+    function () { return "kv:open:"; },
+    function (i) { return "kv:nope:" + i; },
+    function (i) { return "junk " + i; },
+    function () { return ""; },
+    function (i) { return { open: "https://example.org/object" + i }; },
+    function (i) { return i; }
+  ];
+  document.getElementById("stress-post").addEventListener("click", function () {
+    var external = window.webkit.messageHandlers.external;
+    var posted = 0, opens = 0;
+    var every = Math.floor(JUNK / OPENS);
+    for (var i = 0; i < JUNK; i++) {
+      external.postMessage(junk[i %% junk.length](i));
+      posted++;
+      if (i %% every === 0 && opens < OPENS) {
+        external.postMessage("kv:open:https://example.org/n" + opens);
+        opens++;
+      }
+    }
+    var big = "kv:open:https://example.org/big?q=";
+    big += "a".repeat(BIG - big.length);
+    external.postMessage(big);
+    fetch("/__stress-done?junk=" + posted + "&opens=" + opens + "&big=" + big.length,
+          { keepalive: true }).catch(function () {});
+  });
+})();
+</script>""" % (STRESS_JUNK, STRESS_OPENS, STRESS_BIG)
+    body = f"""<h1>Stress</h1>
+<section class="card" id="stress"><button id="stress-post" type="button">Post</button></section>
+{script}"""
+    return _page("Stress", body, "")

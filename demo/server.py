@@ -12,6 +12,8 @@ Harness endpoints (all under /__):
     GET  /__reports    the latest report ({} before the first)
     GET  /__loaded     beacon sent by the page's load event
     GET  /__clicked    beacon sent as the page clicks a queued selector
+    GET  /__stress/    a page whose button posts a flood of messages to the client
+    GET  /__stress-done  beacon sent once the flood is posted, with its counts
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
 """
 
@@ -150,7 +152,9 @@ def make_handler(site, harness):
                 self._send_json(harness.requests())
             elif path == "/__reports":
                 self._send_json(harness.report())
-            elif path in ("/__loaded", "/__clicked"):
+            elif path in ("/__stress", "/__stress/"):
+                self._send(200, pages.stress(), pages.HTML)
+            elif path in ("/__loaded", "/__clicked", "/__stress-done"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)

@@ -105,9 +105,15 @@ class Notification:
 
 
 class DesktopServices:
-    """Owns the tray host and notification server names on the session bus until stopped."""
+    """Owns the tray host and notification server names on the session bus until stopped.
+    notifications: "answer" (the default), "absent" (no notification server on the bus) or
+    "silent" (Notify calls are recorded and never answered)."""
 
-    def __init__(self):
+    def __init__(self, notifications="answer"):
+        if notifications not in ("answer", "absent", "silent"):
+            raise ValueError(f"unknown notification server kind {notifications!r}")
+        self._notification_kind = notifications
+        self._unanswered = []  # held so that no reply is ever sent for them
         self._lock = threading.Lock()
         self._items = []
         self._notifications = []
@@ -147,15 +153,17 @@ class DesktopServices:
             self._connection.register_object(
                 WATCHER_PATH, _interface(WATCHER_XML), self._on_watcher_call,
                 self._on_watcher_property, None)
-            self._connection.register_object(
-                NOTIFICATIONS_PATH, _interface(NOTIFICATIONS_XML), self._on_notifications_call,
-                None, None)
+            if self._notification_kind != "absent":
+                self._connection.register_object(
+                    NOTIFICATIONS_PATH, _interface(NOTIFICATIONS_XML),
+                    self._on_notifications_call, None, None)
             self._connection.signal_subscribe(
                 "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                 "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE,
                 self._on_name_owner_changed)
-            for name in (WATCHER_NAME, NOTIFICATIONS_NAME):
-                self._own(name)
+            self._own(WATCHER_NAME)
+            if self._notification_kind != "absent":
+                self._own(NOTIFICATIONS_NAME)
             self._loop = GLib.MainLoop(self._context)
         except GLib.Error as error:
             self._failure = error.message
@@ -163,6 +171,8 @@ class DesktopServices:
             return
         self._ready.set()
         self._loop.run()
+        # Gives the names up, so another set of stand-ins may own them in this session.
+        self._connection.close_sync(None)
         self._context.pop_thread_default()
 
     def _own(self, name):
@@ -228,6 +238,9 @@ class DesktopServices:
                 if not args[1]:
                     self._next_id += 1
                 self._notifications.append(Notification(pid, args, notification_id))
+                if self._notification_kind == "silent":
+                    self._unanswered.append(invocation)
+                    return
             invocation.return_value(GLib.Variant("(u)", (notification_id,)))
         elif method == "GetCapabilities":
             invocation.return_value(GLib.Variant("(as)", (["body", "icon-static", "sound"],)))

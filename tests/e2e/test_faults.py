@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""The real kestravane binary when the desktop around it fails: no notification server, one
+that never answers, no URL opener, a client killed outright, a page that floods the host
+channel.
+
+    test_faults.py KESTRAVANE DEMO_SERVER [unittest arguments, e.g. a class name]
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "demo"))  # the stress page's counts
+
+import pages  # noqa: E402
+from bus_standins import NOTIFICATIONS_NAME, DesktopServices, TrayMenu  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402  (versions chosen by bus_standins)
+from harness import Client, DemoSite, Paths, Sandbox, visible_windows, wait_for  # noqa: E402
+
+UPDATE_LABEL = "Update to v0.37.0"
+NOTIFY_REPLY_TIMEOUT = 5  # seconds the client waits for a Notify reply
+# Room for a loaded machine: the page decoration runs after the check, then the page reports
+# once a second. Not a speed requirement, a bound on waiting for a stuck call.
+SLACK = 5
+
+
+def bus_name_owned(name):
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", GLib.Variant("(s)", (name,)), GLib.VariantType("(b)"),
+                          Gio.DBusCallFlags.NONE, 5000, None)
+    return reply.unpack()[0]
+
+
+def resident_bytes(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError(f"no VmRSS for process {pid}")
+
+
+class FaultTestCase(unittest.TestCase):
+    """One demo site, one set of desktop stand-ins and one sandbox per class."""
+
+    notifications = "answer"
+    site_path = ""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.services = DesktopServices(cls.notifications).start()
+        cls.addClassCleanup(cls.services.stop)
+        cls.site = DemoSite()
+        cls.addClassCleanup(cls.site.stop)
+        cls.sandbox = Sandbox()
+        cls.addClassCleanup(cls.sandbox.remove)
+
+    def start_client(self, env=None):
+        """A client on the demo site and its tray menu, once the item is registered."""
+        client = Client(self.sandbox, "-url", self.site.base + self.site_path, env=env)
+        self.addCleanup(client.kill)
+        item = wait_for("the client's tray item", lambda: self.services.tray_item(client.pid))
+        return client, TrayMenu(item)
+
+    def assert_answers_the_tray(self, client, menu):
+        """Still running, and a tray click still reaches the window: it loads Macro."""
+        self.assertTrue(client.running())
+        before = len([r for r in self.site.requests() if r["path"].endswith("/macro")])
+        menu.click("Macro")
+        wait_for("the macro page asked for after a tray click",
+                 lambda: len([r for r in self.site.requests()
+                              if r["path"].endswith("/macro")]) > before)
+        self.assertTrue(client.running())
+
+
+def update_shown(site, menu):
+    """Whether the tray entry and the page's update button both name the update."""
+    report = site.report()
+    return UPDATE_LABEL in menu.labels() and report.get("updateText") == UPDATE_LABEL
+
+
+class NoNotificationServer(FaultTestCase):
+    notifications = "absent"
+
+    def test_the_update_is_shown_without_notifications_and_the_client_runs_on(self):
+        client, menu = self.start_client()
+        wait_for("the update in the tray and on the page", lambda: update_shown(self.site, menu),
+                 timeout=30)
+        self.assertFalse(bus_name_owned(NOTIFICATIONS_NAME))
+        self.assert_answers_the_tray(client, menu)
+
+
+class SilentNotificationServer(FaultTestCase):
+    notifications = "silent"
+
+    def test_a_notify_call_never_answered_holds_the_update_back_no_longer_than_its_timeout(self):
+        client, menu = self.start_client()
+        found = wait_for("the release check", lambda: self.site.saw("/api/v1/release") and
+                         time.monotonic(), interval=0.02)
+        wait_for("the update in the tray and on the page", lambda: update_shown(self.site, menu),
+                 timeout=NOTIFY_REPLY_TIMEOUT + SLACK + 10)
+        took = time.monotonic() - found
+        self.assertLess(took, NOTIFY_REPLY_TIMEOUT + SLACK,
+                        f"the update appeared {took:.1f} s after the release was found")
+        # The client did ask, and got no answer: the wait above was spent on that call.
+        self.assertEqual(len(self.services.notifications(client.pid)), 1)
+        self.assert_answers_the_tray(client, menu)
+
+    def test_quitting_while_a_notify_call_hangs_ends_with_0_and_frees_the_lock(self):
+        client, menu = self.start_client()
+        wait_for("the Notify call that will never be answered",
+                 lambda: self.services.notifications(client.pid), timeout=30)
+        menu.click("Quit KestraVane")
+        # The background task joins at exit, so the hung call may hold the end back, but
+        # for no longer than the client waits for any answer.
+        self.assertEqual(client.wait_exit(NOTIFY_REPLY_TIMEOUT + SLACK), 0)
+        self.assertFalse(os.path.exists(self.sandbox.lock_file))
+
+
+class NoUrlOpener(FaultTestCase):
+    def test_links_and_the_update_entry_crash_nothing_without_xdg_open(self):
+        empty_bin = os.path.join(self.sandbox.root, "empty-bin")
+        os.mkdir(empty_bin)
+        env = dict(self.sandbox.env, PATH=empty_bin)
+        client, menu = self.start_client(env)
+        wait_for("the update on the page", lambda: update_shown(self.site, menu), timeout=30)
+        for selector in ("#link-ext", "[data-app-update]"):
+            with self.subTest(selector=selector):
+                self.site.click(selector)
+                wait_for(f"{selector} clicked", lambda: self.site.clicked(selector))
+                self.assertTrue(client.running())
+        menu.click(UPDATE_LABEL)
+        self.assert_answers_the_tray(client, menu)
+        self.assertEqual(self.sandbox.opened(), [])
+
+
+def group_members(group):
+    """Live processes of a process group, as (pid, name)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError, IndexError):
+            continue
+        fields = rest.split()
+        if fields[0] != "Z" and int(fields[2]) == group:
+            members.append((int(entry), name))
+    return members
+
+
+def kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class KilledClient(FaultTestCase):
+    def test_after_kill_9_the_next_start_runs_and_keeps_its_single_copy(self):
+        killed, _ = self.start_client()
+        wait_for("the first window", visible_windows)
+        self.addCleanup(kill_group, killed.pid)
+        helpers = [m for m in group_members(killed.pid) if m[0] != killed.pid]
+        self.assertTrue(helpers, "the client runs no web process to be left behind")
+        # The client alone, as a crash would end it: its web processes are left to notice.
+        os.kill(killed.pid, signal.SIGKILL)
+        self.assertEqual(killed.wait_exit(), -signal.SIGKILL)
+        wait_for("the killed client's window gone", lambda: not visible_windows())
+        # Its web processes notice they lost their host and end too.
+        wait_for("the killed client's helper processes gone", lambda: not group_members(killed.pid))
+        # What the killed copy left behind is still there for the next start to meet.
+        self.assertTrue(os.path.exists(self.sandbox.lock_file))
+
+        client, menu = self.start_client()
+        wait_for("the window of the next start", visible_windows)
+        second = Client(self.sandbox, "-url", self.site.base)
+        self.addCleanup(second.kill)
+        self.assertEqual(second.wait_exit(), 0)
+        self.assert_answers_the_tray(client, menu)
+
+
+OPENER_DIR_SCRIPT = """#!/bin/sh
+# Stand-in URL opener for many calls at once: each call gets a file of its own, one
+# argument a line, so calls made side by side never mix their records.
+f=$(mktemp "$KV_TEST_OPENED_DIR/call.XXXXXX") && printf '%s\\n' "$@" > "$f"
+"""
+
+
+class PageFlood(FaultTestCase):
+    site_path = "/__stress"
+    # The client's own resident size settles within this of where it was before the flood
+    # (it peaks some 60 MB higher while the flood is handled).
+    RESIDENT_MARGIN = 16 * 1024 * 1024
+
+    def opened_calls(self):
+        calls = []
+        for name in sorted(os.listdir(self.opened_dir)):
+            with open(os.path.join(self.opened_dir, name)) as f:
+                calls.append(f.read().splitlines())
+        return calls
+
+    def test_a_flood_of_messages_opens_each_valid_address_once_and_memory_settles(self):
+        bin_dir = os.path.join(self.sandbox.root, "flood-bin")
+        os.mkdir(bin_dir)
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(OPENER_DIR_SCRIPT)
+        os.chmod(opener, 0o755)
+        self.opened_dir = os.path.join(self.sandbox.root, "opened-calls")
+        os.mkdir(self.opened_dir)
+        env = dict(self.sandbox.env, KV_TEST_OPENED_DIR=self.opened_dir,
+                   PATH=bin_dir + os.pathsep + "/usr/bin:/bin")
+        client, menu = self.start_client(env)
+        self.site.wait_report("the stress page, decorated",
+                              lambda r: r["path"] == "/__stress/"
+                              and r.get("dataClient") == "desktop")
+        before = resident_bytes(client.pid)
+
+        self.site.click("#stress-post")
+        done = urllib.parse.urlencode({"junk": pages.STRESS_JUNK, "opens": pages.STRESS_OPENS,
+                                       "big": pages.STRESS_BIG})
+        wait_for("the page done posting", lambda: self.site.saw("/__stress-done", done),
+                 timeout=60)
+        expected = [[f"https://example.org/n{n}"] for n in range(pages.STRESS_OPENS)]
+        wait_for(f"{pages.STRESS_OPENS} calls of the URL opener",
+                 lambda: len(self.opened_calls()) >= len(expected), timeout=60)
+        # A tray click goes through the same main loop as the messages; once it has been
+        # answered, a late extra open would have had its chance.
+        self.assert_answers_the_tray(client, menu)
+        self.assertEqual(sorted(self.opened_calls()), sorted(expected))
+
+        wait_for("the client's resident size back near where it was",
+                 lambda: resident_bytes(client.pid) < before + self.RESIDENT_MARGIN,
+                 timeout=20, interval=0.5)
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
