@@ -67,7 +67,7 @@ def pss_mib(pids):
 class Demo:
     def __init__(self):
         self.proc = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", "0"],
+            ["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", "0", "--quiet"],
             stdout=subprocess.PIPE, text=True)
         self.url = self.proc.stdout.readline().strip()
 

@@ -71,9 +71,10 @@ class Harness:
 class Site:
     """The site's settings, fixed at start."""
 
-    def __init__(self, latest, release_down):
+    def __init__(self, latest, release_down, quiet=False):
         self.latest = latest
         self.release_down = release_down
+        self.quiet = quiet
 
     def release(self, base):
         files = {
@@ -174,6 +175,8 @@ def make_handler(site, harness):
 
         def _static(self, name):
             # Only the plain file names that ship in static/, never a path the request made up.
+            if site.quiet and name == "harness.js":
+                name = "beacon.js"
             ext = os.path.splitext(name)[1]
             if name not in os.listdir(STATIC_DIR) or ext not in STATIC_TYPES:
                 self._send(404, pages.not_found(), pages.HTML)
@@ -191,12 +194,16 @@ def parse_args(argv):
     parser.add_argument(
         "--release-down", action="store_true", help="release endpoint answers 500"
     )
+    parser.add_argument(
+        "--quiet", action="store_true",
+        help="pages send only their load beacon, no reports every second (for benchmarks)"
+    )
     return parser.parse_args(argv)
 
 
 def main(argv):
     args = parse_args(argv)
-    handler = make_handler(Site(args.latest, args.release_down), Harness())
+    handler = make_handler(Site(args.latest, args.release_down, args.quiet), Harness())
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
     host, port = server.server_address[:2]
