@@ -48,8 +48,19 @@ struct Template {
   std::array<Slot, 4> slot{};
 };
 
+// The template without its leading comment lines: they are for readers of page.js and need
+// not travel to the page on every refresh.
+std::string_view templateText() {
+  std::string_view text(reinterpret_cast<const char*>(kv_page_js), kv_page_js_size);
+  while (text.starts_with("//") || text.starts_with("/*")) {
+    const std::size_t end = text.find('\n');
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return text;
+}
+
 Template splitTemplate() {
-  const std::string_view text(reinterpret_cast<const char*>(kv_page_js), kv_page_js_size);
+  const std::string_view text = templateText();
   struct Found {
     std::size_t at;
     const Marker* marker;
