@@ -19,16 +19,21 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TICK = os.sysconf("SC_CLK_TCK")
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name (state first), or None."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def descendants(root):
     parents = {}
     for name in os.listdir("/proc"):
-        if name.isdigit():
-            try:
-                with open(f"/proc/{name}/stat") as f:
-                    text = f.read()
-                parents[int(name)] = int(text[text.rindex(")") + 2:].split()[1])
-            except (OSError, ValueError):
-                pass
+        fields = stat_fields(name) if name.isdigit() else None
+        if fields:
+            parents[int(name)] = int(fields[1])
     tree, frontier = {root}, [root]
     while frontier:
         pid = frontier.pop()
@@ -42,12 +47,9 @@ def descendants(root):
 def cpu_seconds(pids):
     total = 0.0
     for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+        fields = stat_fields(pid)
+        if fields:
             total += (int(fields[11]) + int(fields[12])) / TICK
-        except (OSError, IndexError):
-            pass
     return total
 
 
