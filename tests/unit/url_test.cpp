@@ -94,7 +94,10 @@ TEST(External, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
         mutated.insert(at, 1, static_cast<char>(byte));
         check(mutated);
         mutated = base;
-        mutated.insert(at, "%" + std::string(1, static_cast<char>(byte)) + "0");
+        // Built up by append: GCC 12 at -O3 warns falsely (-Wrestrict) on "lit" + string.
+        std::string escape = "%";
+        escape.append(1, static_cast<char>(byte)).append("0");
+        mutated.insert(at, escape);
         check(mutated);
       }
     }

@@ -34,6 +34,24 @@ bool looksLikeLanguage(std::string_view name) {
          isUpper(name.substr(3));
 }
 
+// Runs before the view's own handler, so the key that turns checking on is checked too.
+gboolean enableSpellChecking(GtkWidget* widget, GdkEvent*, gpointer) noexcept {
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(enableSpellChecking),
+                                       nullptr);
+  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget));
+  if (webkit_web_context_get_spell_checking_enabled(context)) return FALSE;
+  try {
+    const auto languages = spellingLanguages(g_get_language_names());
+    std::vector<const gchar*> names;
+    for (const auto& language : languages) names.push_back(language.c_str());
+    names.push_back(nullptr);
+    webkit_web_context_set_spell_checking_languages(context, names.data());
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  } catch (...) {
+  }
+  return FALSE;  // the key goes on to the page
+}
+
 }  // namespace
 
 std::vector<std::string> spellingLanguages(const char* const* localeNames) {
@@ -53,12 +71,10 @@ void prepareWebContext() {
   prepared = true;
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, internalScheme, serveEmptyPage, nullptr, nullptr);
-  const auto languages = spellingLanguages(g_get_language_names());
-  std::vector<const gchar*> names;
-  for (const auto& language : languages) names.push_back(language.c_str());
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
+}
+
+void enableSpellCheckingOnFirstKey(WebKitWebView* view) {
+  g_signal_connect(view, "key-press-event", G_CALLBACK(enableSpellChecking), nullptr);
 }
 
 std::optional<std::string> resolveWindowUrl(const std::string& url) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <webkit2/webkit2.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,8 +10,13 @@ namespace kv::desktop::gtk {
 // The scheme of the shell's internal page origin: an empty page, never the network.
 inline constexpr char internalScheme[] = "kv-shell";
 
-// Sets up WebKit's default context once: the internal scheme and spell checking.
+// Sets up WebKit's default context once: the internal scheme.
 void prepareWebContext();
+
+// Turns spell checking on for the view's context, with the languages of the user's locale,
+// at the first key pressed in the view. The dictionaries take about 8 MiB and 35 ms to load,
+// which a window that is only read, or sits in the tray, never needs to pay.
+void enableSpellCheckingOnFirstKey(WebKitWebView* view);
 
 // The address a window loads for url: absolute URLs as they are, a URL without a scheme
 // ("/", "/x") against the internal origin; none when url cannot be parsed.

@@ -99,6 +99,14 @@ void WebWindow::build() {
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
+  enableSpellCheckingOnFirstKey(view_);
+  signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
+  signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
+  signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
+                                   onPageMessage, this));
+  // Loading starts first: the web and network processes come up while the window and its
+  // menus are made. The window shows when this load ends, never before build() returns.
+  webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(window_);
@@ -129,11 +137,6 @@ void WebWindow::build() {
 
   signals_.push_back(connectSignal(window_, "delete-event", onDeleteEvent, this));
   signals_.push_back(connectSignal(window_, "destroy", onDestroy, this));
-  signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
-  signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
-  signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
-                                   onPageMessage, this));
-  webkit_web_view_load_uri(view_, target->c_str());
 }
 
 void WebWindow::destroyNative() {
