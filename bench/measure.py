@@ -53,17 +53,27 @@ def cpu_seconds(pids):
     return total
 
 
-def pss_mib(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total / 1024
+def pss_mib(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
+
+
+def role(pid, root):
+    """Which of WebKit's processes pid is: the program itself (UI), web or network."""
+    if pid == root:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            name = f.read()
+    except OSError:
+        return "other"
+    return "web" if "WebProc" in name else "network" if "NetworkPr" in name else "other"
 
 
 class Demo:
@@ -99,11 +109,14 @@ def measure(command, env, demo, settle, idle):
         time.sleep(settle)
         tree = descendants(proc.pid)
         after_settle = cpu_seconds(tree)
-        pss = pss_mib(tree)
+        pss = {"ui": 0.0, "web": 0.0, "network": 0.0, "other": 0.0}
+        for pid in tree:
+            pss[role(pid, proc.pid)] += pss_mib(pid)
         time.sleep(idle)
         idle_cpu = cpu_seconds(descendants(proc.pid)) - after_settle
-        return {"startup": startup, "cpu_after_load": after_settle - at_load, "pss": pss,
-                "idle_pct": 100 * idle_cpu / idle}
+        return {"startup": startup, "cpu_after_load": after_settle - at_load,
+                "pss": sum(pss.values()), "pss_ui": pss["ui"], "pss_web": pss["web"],
+                "pss_network": pss["network"], "idle_pct": 100 * idle_cpu / idle}
     finally:
         for pid in sorted(descendants(proc.pid), reverse=True):
             try:
@@ -134,6 +147,9 @@ def main():
         "bare window, default renderer": ([bare, demo.url + "/"], base_env),
         "bare window, DMA-BUF renderer off": ([bare, demo.url + "/"],
                                               dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")),
+        "bare window, DMA-BUF off, page script every 5 s": (
+            [bare, demo.url + "/", "--page-script"],
+            dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")),
         "kestravane": ([client, "-url", demo.url], base_env),
     }
     results = {name: [] for name in variants}
@@ -158,9 +174,16 @@ def main():
         print(f"| {name} | {m['startup']:.3f} ({m['startup'] / floor['startup']:.2f}x) "
               f"| {m['cpu_after_load']:.2f} ({m['cpu_after_load'] / max(floor['cpu_after_load'], 1e-9):.2f}x) "
               f"| {m['pss']:.0f} ({m['pss'] / floor['pss']:.2f}x) | {m['idle_pct']:.3f} |")
+    print("\n| variant | PSS MiB: UI process | web process | network process |")
+    print("|---|---|---|---|")
+    for name, m in median.items():
+        print(f"| {name} | {m['pss_ui']:.0f} | {m['pss_web']:.0f} | {m['pss_network']:.0f} |")
     c = median["kestravane"]
     print(f"\nkestravane against the bare window on the same renderer: start-up "
           f"{c['startup'] / same['startup']:.2f}x, PSS {c['pss'] / same['pss']:.2f}x")
+    refreshing = median["bare window, DMA-BUF off, page script every 5 s"]
+    print(f"kestravane idle CPU against the bare window running the same page script: "
+          f"{c['idle_pct']:.3f} % against {refreshing['idle_pct']:.3f} %")
     print(f"one page refresh: {refresh.stdout.strip() or refresh.stderr.strip()[-300:]}")
 
     stripped = os.path.join(tempfile.mkdtemp(), "kestravane")
