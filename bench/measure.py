@@ -136,6 +136,9 @@ def main():
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--idle", type=float, default=60.0)
+    # Start-up varies by tens of ms from run to run on a small machine; short extra runs,
+    # interleaved the same way, make its median steady.
+    parser.add_argument("--startup-pairs", type=int, default=15)
     args = parser.parse_args()
     build = os.path.join(ROOT, args.build)
     client = os.path.join(build, "src", "client", "kestravane")
@@ -158,16 +161,22 @@ def main():
             for name, (command, env) in variants.items():
                 results[name].append(measure(command, env, demo, args.settle, args.idle))
                 print(f"run {i + 1}/{args.pairs} {name}: {results[name][-1]}", file=sys.stderr)
+        for i in range(args.startup_pairs):
+            for name, (command, env) in variants.items():
+                startup = measure(command, env, demo, 0.3, 0.1)["startup"]
+                results[name].append({"startup": startup})
+            print(f"start-up run {i + 1}/{args.startup_pairs} done", file=sys.stderr)
         refresh = subprocess.run([os.path.join(build, "bench", "bench_page_script"), demo.url + "/"],
                                  capture_output=True, text=True, timeout=120, env=base_env)
     finally:
         demo.close()
 
-    median = {name: {k: statistics.median(r[k] for r in runs) for k in runs[0]}
+    median = {name: {k: statistics.median(r[k] for r in runs if k in r) for k in runs[0]}
               for name, runs in results.items()}
     floor = median["bare window, default renderer"]
     same = median["bare window, DMA-BUF renderer off"]
-    print(f"| variant ({args.pairs} interleaved runs, medians) | start-up s | CPU s in {args.settle:g} s "
+    print(f"| variant ({args.pairs} interleaved runs, {args.pairs + args.startup_pairs} for "
+          f"start-up; medians) | start-up s | CPU s in {args.settle:g} s "
           f"after load | PSS MiB | idle CPU % of a core |")
     print("|---|---|---|---|---|")
     for name, m in median.items():

@@ -64,8 +64,10 @@ void WebWindow::runScript(const std::string& script) {
     std::lock_guard lock(mutex_);
     lastScript_ = script;
   }
+  // Before the first document there is only WebKit's empty start page: the script is kept,
+  // and the end of that first load runs it on the site.
   shell_.ui.post([this, script] {
-    if (view_) {
+    if (view_ && hasDocument_) {
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                           nullptr, nullptr);
     }
@@ -211,7 +213,9 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
       window->loadCancelled_ = false;
       return;
     }
+    if (event == WEBKIT_LOAD_COMMITTED) window->hasDocument_ = true;
     if (event != WEBKIT_LOAD_FINISHED) return;
+    window->hasDocument_ = true;
     std::string script;
     {
       std::lock_guard lock(window->mutex_);

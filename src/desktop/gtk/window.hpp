@@ -70,6 +70,8 @@ class WebWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool firstLoadEnded_ = false;
+  // A load has committed or ended: the view holds a document that page scripts are for.
+  bool hasDocument_ = false;
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
   std::vector<SignalConnection> signals_;
