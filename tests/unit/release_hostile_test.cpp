@@ -9,15 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "loopback_server.hpp"
 #include "shell/release.hpp"
 
 namespace kv::shell {
@@ -115,18 +114,18 @@ class BareSocket {
 class HostileSite {
  public:
   HostileSite(std::string bombBody, std::string refusingOrigin, std::string silentOrigin) {
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    httplib::Server& server = server_.server();
     const std::string release = "/api/v1/release";
 
     // One byte of a good document a second: complete after half a minute.
-    server_.Get("/drip" + release, [this](const httplib::Request&, httplib::Response& response) {
+    server.Get("/drip" + release, [this](const httplib::Request&, httplib::Response& response) {
       response.set_chunked_content_provider(
           "application/json",
           [this](std::size_t offset, httplib::DataSink& sink) { return drip(offset, sink); });
     });
 
     // 100 MB, streamed from a generator: the server never holds the body either.
-    server_.Get("/huge" + release, [](const httplib::Request&, httplib::Response& response) {
+    server.Get("/huge" + release, [](const httplib::Request&, httplib::Response& response) {
       const PaddedDocument document{.padding = 100 * kMiB};
       response.set_content_provider(
           document.size(), "application/octet-stream",
@@ -139,15 +138,15 @@ class HostileSite {
 
     // A small body that inflates far past the limit. Sent as an octet stream so that the
     // server leaves the body as it is and the header is the only encoding.
-    server_.Get("/bomb" + release,
-                [body = std::move(bombBody)](const httplib::Request&, httplib::Response& response) {
-                  response.set_header("Content-Encoding", "gzip");
-                  response.set_content(body, "application/octet-stream");
-                });
+    server.Get("/bomb" + release,
+               [body = std::move(bombBody)](const httplib::Request&, httplib::Response& response) {
+                 response.set_header("Content-Encoding", "gzip");
+                 response.set_content(body, "application/octet-stream");
+               });
 
-    const auto redirect = [this, &release](const std::string& from, std::string to, int status) {
-      server_.Get(from + release, [to = std::move(to), status](const httplib::Request&,
-                                                               httplib::Response& response) {
+    const auto redirect = [&server, &release](const std::string& from, std::string to, int status) {
+      server.Get(from + release, [to = std::move(to), status](const httplib::Request&,
+                                                              httplib::Response& response) {
         response.set_redirect(to, status);
       });
     };
@@ -156,29 +155,15 @@ class HostileSite {
     redirect("/to-refusing", refusingOrigin + release, 302);
     redirect("/to-silent", silentOrigin + release, 301);
 
-    listener_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+    server_.start();
   }
 
-  ~HostileSite() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    closingChanged_.notify_all();
-    server_.stop();
-    listener_.join();
-  }
-
-  HostileSite(const HostileSite&) = delete;
-  HostileSite& operator=(const HostileSite&) = delete;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return server_.origin(); }
 
   // Adds a handler for a further path before any request is made.
   template <typename Handler>
   void on(const std::string& path, Handler handler) {
-    server_.Get(path, std::move(handler));
+    server_.server().Get(path, std::move(handler));
   }
 
  private:
@@ -189,21 +174,10 @@ class HostileSite {
       return true;
     }
     const char byte = document.at(offset);
-    return sink.write(&byte, 1) && !waitForClosing(1s);
+    return sink.write(&byte, 1) && !server_.waitUnlessClosing(1s);
   }
 
-  // Sleeps for `period` unless the site is torn down first; true when it is.
-  bool waitForClosing(std::chrono::milliseconds period) {
-    std::unique_lock lock(mutex_);
-    return closingChanged_.wait_for(lock, period, [this] { return closing_; });
-  }
-
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread listener_;
-  std::mutex mutex_;
-  std::condition_variable closingChanged_;
-  bool closing_ = false;
+  LoopbackServer server_;
 };
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); nothing when unreadable.

@@ -4,14 +4,14 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "loopback_server.hpp"
 
 namespace kv::shell {
 namespace {
@@ -53,29 +53,13 @@ Reply stalled(std::string body) {
 class LoopbackSite {
  public:
   LoopbackSite() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-      answer(request, response);
-    });
-    listener_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.server().Get(".*", [this](const httplib::Request& request,
+                                      httplib::Response& response) { answer(request, response); });
+    server_.start();
   }
 
-  ~LoopbackSite() {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    releasedChanged_.notify_all();
-    while (!server_.is_running()) std::this_thread::yield();
-    server_.stop();
-    listener_.join();
-  }
-
-  LoopbackSite(const LoopbackSite&) = delete;
-  LoopbackSite& operator=(const LoopbackSite&) = delete;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return server_.origin(); }
+  std::string host() const { return server_.host(); }
 
   void on(const std::string& path, Reply reply) {
     std::lock_guard lock(mutex_);
@@ -105,23 +89,17 @@ class LoopbackSite {
     }
     response.set_chunked_content_provider(
         reply->contentType, [this, body = reply->body](size_t, httplib::DataSink& sink) {
-          std::unique_lock lock(mutex_);
           // Long past any time-out the client under test is given; released at teardown.
-          releasedChanged_.wait_for(lock, 20s, [this] { return released_; });
-          lock.unlock();
+          server_.waitUnlessClosing(20s);
           sink.write(body.data(), body.size());
           sink.done();
           return true;
         });
   }
 
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread listener_;
   std::mutex mutex_;
-  std::condition_variable releasedChanged_;
-  bool released_ = false;
   std::map<std::string, Reply> replies_;
+  LoopbackServer server_;  // last: stopped before what its handlers use goes away
 };
 
 struct Expected {
