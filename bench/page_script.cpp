@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 
 namespace {
 
@@ -81,7 +81,7 @@ void onEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
 
 void runNext(Bench* bench) {
   const double before = processCpuSeconds();
-  const std::string script = kv::shell::PageJS("http://127.0.0.1", "0.36.1", &bench->update);
+  const std::string script = kv::shell::pageScript("http://127.0.0.1", "0.36.1", &bench->update);
   bench->buildSeconds += processCpuSeconds() - before;
   webkit_web_view_evaluate_javascript(bench->view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       onEvaluated, bench);

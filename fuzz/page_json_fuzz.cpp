@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto limited = decodeRelease(body.substr(0, releaseBodyLimit));
     kv_fuzz_check(whole.has_value() == limited.has_value());
     if (whole && limited) {
-      kv_fuzz_check(whole->Tag == limited->Tag && whole->Files == limited->Files);
+      kv_fuzz_check(whole->tag == limited->tag && whole->files == limited->files);
     }
   }
   return 0;

@@ -1,9 +1,9 @@
-// URL parsing and canonical writing, and what External lets through.
+// URL parsing and canonical writing, and what externalUrlToOpen lets through.
 #include <string>
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/external.hpp"
+#include "shell/external_url.hpp"
 #include "shell/url.hpp"
 
 namespace {
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv_fuzz_check(writeUrl(*again) == canonical);
   }
 
-  // Only http(s) with a host ever leaves External, and never a control character. A blank
+  // Only http(s) with a host ever leaves externalUrlToOpen, and never a control character. A blank
   // may only stand in the query, which passes exactly as the page wrote it.
-  const std::string opened = External(std::string("kv:open:").append(input));
+  const std::string opened = externalUrlToOpen(std::string("kv:open:").append(input));
   if (!opened.empty()) {
     const std::string_view out(opened);
     const bool http = out.starts_with("http://"), https = out.starts_with("https://");

@@ -11,14 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto a = input.substr(0, split);
   const auto b = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
 
-  kv_fuzz_check(!(Newer(a, b) && Newer(b, a)));
-  kv_fuzz_check(!Newer(a, a));
-  const auto va = semver(a), vb = semver(b);
+  kv_fuzz_check(!(isNewerVersion(a, b) && isNewerVersion(b, a)));
+  kv_fuzz_check(!isNewerVersion(a, a));
+  const auto va = parseVersion(a), vb = parseVersion(b);
   if (va && vb) {
-    kv_fuzz_check(Newer(a, b) == (*va > *vb));
+    kv_fuzz_check(isNewerVersion(a, b) == (*va > *vb));
     kv_fuzz_check(va->major >= 0 && va->minor >= 0 && va->patch >= 0);
   } else {
-    kv_fuzz_check(!Newer(a, b));
+    kv_fuzz_check(!isNewerVersion(a, b));
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "build_config.hpp"
-#include "client/go_quote.hpp"
+#include "client/quote.hpp"
 
 namespace kv::client {
 namespace {
@@ -58,7 +58,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args) {
       }
       const std::optional<bool> on = parseBool(*value);
       if (!on) {
-        return fault("invalid boolean value " + goQuote(*value) + " for -version: parse error");
+        return fault("invalid boolean value " + quoteWithEscapes(*value) +
+                     " for -version: parse error");
       }
       parsed.options.version = *on;
     } else if (name == "h" || name == "help") {

@@ -18,9 +18,10 @@ struct ParsedCommandLine {
   std::string message;
 };
 
-// Reads -url and -version from the arguments after the program name, by the rules of the
-// classic flag package: written out here because getopt's rules (permutation, clustering,
-// "--name" only for long options) are not these.
+// Reads -url and -version from the arguments after the program name: one or two dashes for
+// every option, a value after "=" or in the next argument, "--" or the first non-option ending
+// the options. Written out here because getopt's rules (permutation, clustering, "--name" only
+// for long options) are not these.
 ParsedCommandLine parseCommandLine(std::span<const std::string> args);
 
 // The usage text, for the program path as the process was started.

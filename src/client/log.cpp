@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "client/go_quote.hpp"
+#include "client/quote.hpp"
 
 namespace kv::client {
 namespace {

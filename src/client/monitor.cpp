@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 #include "shell/release.hpp"
 
 namespace kv::client {
@@ -14,7 +14,7 @@ constexpr std::string_view updatePlatform = "linux";
 
 void refreshPage(const Monitor& monitor) {
   const auto update = monitor.latestUpdate.load();
-  monitor.window.runScript(shell::PageJS(monitor.siteBase, monitor.appVersion, update.get()));
+  monitor.window.runScript(shell::pageScript(monitor.siteBase, monitor.appVersion, update.get()));
 }
 
 }  // namespace
@@ -23,17 +23,17 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
   const shell::CheckContext context{
       .stop = stop, .deadline = std::chrono::steady_clock::now() + monitor.timing.checkDeadline};
   const shell::CheckResult result =
-      shell::CheckUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
+      shell::checkForUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
   std::shared_ptr<const shell::Update> found = result.answered ? result.update : nullptr;
   const auto previous = monitor.latestUpdate.exchange(found);
   // A failed check or nothing newer clears what was known; the label stays as it was.
   if (!found) return;
 
-  monitor.updateItem.setLabel("Update to v" + found->Latest);
+  monitor.updateItem.setLabel("Update to v" + found->latestVersion);
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + found->Latest, "KestraVane update",
-                                  "Version " + found->Latest + " is available.");
+    (void)monitor.notifier.notify("update-" + found->latestVersion, "KestraVane update",
+                                  "Version " + found->latestVersion + " is available.");
   }
 }
 

@@ -1,6 +1,6 @@
 #include "client/page_bridge.hpp"
 
-#include "shell/external.hpp"
+#include "shell/external_url.hpp"
 
 namespace kv::client {
 
@@ -8,11 +8,12 @@ void handlePageMessage(const std::string& message, const OpenInBrowser& openInBr
                        const LatestUpdate& latestUpdate) {
   if (!openInBrowser.bound()) return;
   if (message == "kv:update") {
-    // Not passed through External: the release check already limited it to the site.
-    if (const auto update = latestUpdate.load()) (void)openInBrowser(update->URL);
+    // Not passed through externalUrlToOpen: the release check already limited it to the site.
+    if (const auto update = latestUpdate.load()) (void)openInBrowser(update->downloadUrl);
     return;
   }
-  if (const std::string url = shell::External(message); !url.empty()) (void)openInBrowser(url);
+  if (const std::string url = shell::externalUrlToOpen(message); !url.empty())
+    (void)openInBrowser(url);
 }
 
 }  // namespace kv::client

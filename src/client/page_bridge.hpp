@@ -7,7 +7,7 @@
 namespace kv::client {
 
 // Handles one text a page posted: "kv:update" opens the known update's address as the
-// release check made it; "kv:open:" + URL opens what External accepts; anything else, and
+// release check made it; "kv:open:" + URL opens what externalUrlToOpen accepts; anything else, and
 // everything while the opener is not bound, does nothing. Results are ignored.
 void handlePageMessage(const std::string& message, const OpenInBrowser& openInBrowser,
                        const LatestUpdate& latestUpdate);

@@ -11,8 +11,8 @@ std::string_view trimWhiteSpace(std::string_view text) {
   // invalid bytes count as text.
   std::size_t first = text.size(), last = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const DecodedRune decoded = decodeRune(text, at);
-    if (!decoded.valid || !isWhiteSpace(decoded.rune)) {
+    const DecodedCodePoint decoded = decodeCodePoint(text, at);
+    if (!decoded.valid || !isWhiteSpace(decoded.codePoint)) {
       if (first == text.size()) first = at;
       last = at + decoded.width;
     }

@@ -2,26 +2,26 @@
 
 namespace kv::client {
 
-DecodedRune decodeRune(std::string_view text, std::size_t at) {
+DecodedCodePoint decodeCodePoint(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return {lead, 1, true};
 
   std::size_t width = 0;
-  char32_t rune = 0;
+  char32_t codePoint = 0;
   // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
   unsigned char low = 0x80, high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     width = 2;
-    rune = lead & 0x1F;
+    codePoint = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     width = 3;
-    rune = lead & 0x0F;
+    codePoint = lead & 0x0F;
     if (lead == 0xE0) low = 0xA0;
     if (lead == 0xED) high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     width = 4;
-    rune = lead & 0x07;
+    codePoint = lead & 0x07;
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
@@ -31,13 +31,13 @@ DecodedRune decodeRune(std::string_view text, std::size_t at) {
   for (std::size_t i = 1; i < width; ++i) {
     const unsigned char next = byte(at + i);
     if (i == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) return {};
-    rune = (rune << 6) | (next & 0x3F);
+    codePoint = (codePoint << 6) | (next & 0x3F);
   }
-  return {rune, width, true};
+  return {codePoint, width, true};
 }
 
-bool isWhiteSpace(char32_t rune) {
-  switch (rune) {
+bool isWhiteSpace(char32_t codePoint) {
+  switch (codePoint) {
     case U'\t':
     case U'\n':
     case U'\v':
@@ -54,7 +54,7 @@ bool isWhiteSpace(char32_t rune) {
     case 0x3000:
       return true;
     default:
-      return rune >= 0x2000 && rune <= 0x200A;
+      return codePoint >= 0x2000 && codePoint <= 0x200A;
   }
 }
 

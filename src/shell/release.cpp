@@ -158,9 +158,9 @@ std::string_view withoutTrailingSlashes(std::string_view base) {
   return base;
 }
 
-CheckResult checkUpdate(const CheckContext& context, const HttpClient* client,
-                        std::string_view base, std::string_view current,
-                        std::string_view platform) {
+CheckResult checkForUpdateUnguarded(const CheckContext& context, const HttpClient* client,
+                                    std::string_view base, std::string_view current,
+                                    std::string_view platform) {
   const std::string site(withoutTrailingSlashes(base));
   const std::string url = site + "/api/v1/release";
   // libcurl reads the address up to its first NUL and guesses a missing scheme; neither kind of
@@ -174,14 +174,15 @@ CheckResult checkUpdate(const CheckContext& context, const HttpClient* client,
   const auto body = fetchRelease(context, client, url);
   if (!body) return {};
   const auto release = decodeRelease(*body);
-  if (!release || !semver(release->Tag)) return {};
-  if (!Newer(release->Tag, current)) return {.update = nullptr, .answered = true};
+  if (!release || !parseVersion(release->tag)) return {};
+  if (!isNewerVersion(release->tag, current)) return {.update = nullptr, .answered = true};
 
   std::string address = site + "/downloads";
-  if (const auto file = release->Files.find(AssetFor(platform)); file != release->Files.end()) {
-    if (!file->second.empty() && SameSite(file->second, site)) address = file->second;
+  if (const auto file = release->files.find(installerFileFor(platform));
+      file != release->files.end()) {
+    if (!file->second.empty() && isOnSiteHost(file->second, site)) address = file->second;
   }
-  std::string_view latest = release->Tag;
+  std::string_view latest = release->tag;
   if (latest.starts_with('v')) latest.remove_prefix(1);
   return {.update = std::make_shared<const Update>(Update{std::string(latest), address}),
           .answered = true};
@@ -189,24 +190,24 @@ CheckResult checkUpdate(const CheckContext& context, const HttpClient* client,
 
 }  // namespace
 
-CheckResult CheckUpdate(const CheckContext& context, const HttpClient* client,
-                        std::string_view base, std::string_view current,
-                        std::string_view platform) {
+CheckResult checkForUpdate(const CheckContext& context, const HttpClient* client,
+                           std::string_view base, std::string_view current,
+                           std::string_view platform) {
   // Failures are values: whatever goes wrong below ends as (none, false).
   try {
-    return checkUpdate(context, client, base, current, platform);
+    return checkForUpdateUnguarded(context, client, base, current, platform);
   } catch (...) {
     return {};
   }
 }
 
-std::string AssetFor(std::string_view platform) {
+std::string installerFileFor(std::string_view platform) {
   if (platform == "darwin") return "kestravane-macos.dmg";
   if (platform == "windows") return "kestravane-windows-setup.exe";
   return "kestravane-linux-amd64.tar.xz";
 }
 
-bool SameSite(std::string_view candidate, std::string_view base) {
+bool isOnSiteHost(std::string_view candidate, std::string_view base) {
   const auto target = parseUrl(candidate);
   const auto site = parseUrl(base);
   if (!target || !site) return false;

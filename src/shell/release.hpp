@@ -11,15 +11,15 @@ namespace kv::shell {
 
 // An available update. Never changed once made, so any thread may read it without a lock.
 struct Update {
-  std::string Latest;  // the release tag less one leading "v"
-  std::string URL;     // installer address on the site's host, or base + "/downloads"
+  std::string latestVersion;  // the release tag less one leading "v"
+  std::string downloadUrl;    // installer address on the site's host, or base + "/downloads"
 };
 
 // The decoded release document.
 struct ReleaseInfo {
-  std::string Version;
-  std::string Tag;
-  std::map<std::string, std::string> Files;  // installer file name -> download address
+  std::string version;
+  std::string tag;
+  std::map<std::string, std::string> files;  // installer file name -> download address
 };
 
 // Cancellation and deadline for one whole exchange, body included.
@@ -42,18 +42,18 @@ struct CheckResult {
 inline constexpr std::size_t releaseBodyLimit = 65536;
 
 // Asks base + "/api/v1/release" for the newest release. Every failure is (none, false).
-CheckResult CheckUpdate(const CheckContext& context, const HttpClient* client,
-                        std::string_view base, std::string_view current,
-                        std::string_view platform);
+CheckResult checkForUpdate(const CheckContext& context, const HttpClient* client,
+                           std::string_view base, std::string_view current,
+                           std::string_view platform);
 
 // Decodes one JSON value from the first releaseBodyLimit bytes of body; bytes after the
 // value are not looked at. Nothing when the document is unusable.
 std::optional<ReleaseInfo> decodeRelease(std::string_view body);
 
 // The installer file name offered to a platform ("darwin", "windows", anything else).
-std::string AssetFor(std::string_view platform);
+std::string installerFileFor(std::string_view platform);
 
 // True when candidate is an http(s) address on exactly base's host (port text included).
-bool SameSite(std::string_view candidate, std::string_view base);
+bool isOnSiteHost(std::string_view candidate, std::string_view base);
 
 }  // namespace kv::shell

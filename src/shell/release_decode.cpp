@@ -118,18 +118,18 @@ class ReleaseReader {
     if (depth_ == 0) return kind == Value::kNull;  // a null document has empty fields
     if (inFiles()) {
       if (kind == Value::kOther) return false;
-      info_.Files[entryName_] = text ? *text : std::string();
+      info_.files[entryName_] = text ? *text : std::string();
       return true;
     }
     if (depth_ > 1) return true;  // somewhere under a key nothing reads
     switch (field_) {
       case Field::kVersion:
-        return assignText(kind, text, info_.Version);
+        return assignText(kind, text, info_.version);
       case Field::kTag:
-        return assignText(kind, text, info_.Tag);
+        return assignText(kind, text, info_.tag);
       case Field::kFiles:
         if (kind != Value::kNull) return false;
-        info_.Files.clear();
+        info_.files.clear();
         return true;
       case Field::kOther:
         return true;

@@ -47,7 +47,7 @@ std::optional<std::int64_t> readPiece(std::string_view piece) {
 
 }  // namespace
 
-std::optional<VersionTriple> semver(std::string_view text) {
+std::optional<VersionTriple> parseVersion(std::string_view text) {
   text = trimWhiteSpace(text);
   if (text.starts_with('v')) text.remove_prefix(1);
   // Pre-release and build suffixes never count; other white space inside does not cut.
@@ -66,11 +66,11 @@ std::optional<VersionTriple> semver(std::string_view text) {
   return VersionTriple{*major, *minor, *patch};
 }
 
-bool Newer(std::string_view a, std::string_view b) {
-  const auto left = semver(a);
-  const auto right = semver(b);
-  if (!left || !right) return false;
-  return *left > *right;
+bool isNewerVersion(std::string_view candidate, std::string_view current) {
+  const auto candidateTriple = parseVersion(candidate);
+  const auto currentTriple = parseVersion(current);
+  if (!candidateTriple || !currentTriple) return false;
+  return *candidateTriple > *currentTriple;
 }
 
 }  // namespace kv::shell

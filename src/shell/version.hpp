@@ -14,9 +14,10 @@ struct VersionTriple {
 };
 
 // Reads "v1.2.3-rc1" and the like into its triple; nothing when the text is not a version.
-std::optional<VersionTriple> semver(std::string_view text);
+std::optional<VersionTriple> parseVersion(std::string_view text);
 
-// True when a is a strictly greater version than b; false when either is not a version.
-bool Newer(std::string_view a, std::string_view b);
+// True when candidate is a strictly greater version than current; false when either is not
+// a version.
+bool isNewerVersion(std::string_view candidate, std::string_view current);
 
 }  // namespace kv::shell

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 #include "web_page.hpp"
 
 namespace {
@@ -90,7 +90,7 @@ class PageScript : public ::testing::Test {
   }
 
   static void runScript(const kv::shell::Update* update, std::string_view version = "0.36.1") {
-    const WebPage::Result run = page_->evaluate(kv::shell::PageJS(kSite, version, update));
+    const WebPage::Result run = page_->evaluate(kv::shell::pageScript(kSite, version, update));
     ASSERT_TRUE(run.ok) << run.error;
   }
 
@@ -169,14 +169,14 @@ TEST_F(PageScript, ManyRunsLeaveThePageAsOneRunDoes) {
   EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"}) << "one listener, one post";
 
   // The texts follow the latest run; the button comes and goes with the update.
-  const kv::shell::Update newer{"0.38.0", kUpdate.URL};
+  const kv::shell::Update newer{"0.38.0", kUpdate.downloadUrl};
   runScript(&newer, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2"),
                             updateButton("Update to v0.38.0")}));
   runScript(nullptr, "0.36.2");
   runScript(nullptr, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2")}));
-  const kv::shell::Update empty{"", kUpdate.URL};
+  const kv::shell::Update empty{"", kUpdate.downloadUrl};
   runScript(&empty, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2")}));
 }
@@ -297,13 +297,13 @@ TEST_F(PageScript, TextsFullOfSpecialCharactersShowAsWritten) {
   const std::string version =
       "0.36.1 \"q\" 'a' \\b\\ \nline\r\nbreak\t</script><b>&amp;\u2028\u2029\x01 end";
   const kv::shell::Update update{"0.37.0 </script>\"&\\\n\u2028 <img src=x onerror=alert(1)>",
-                                 kUpdate.URL};
+                                 kUpdate.downloadUrl};
   open(kStandardBody);
   runScript(&update, version);
   EXPECT_EQ(read("document.querySelector('.pf-foot [data-app-version]').textContent"),
             "Desktop v" + version);
   EXPECT_EQ(read("document.querySelector('.pf-foot [data-app-update]').textContent"),
-            "Update to v" + update.Latest);
+            "Update to v" + update.latestVersion);
   EXPECT_EQ(read("document.querySelector('a.kv-dl').title"), "Desktop app Desktop v" + version);
   EXPECT_EQ(read("document.querySelectorAll('.pf-foot *').length"), 3) << "text became markup";
   EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"});

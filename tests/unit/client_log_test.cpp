@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "client/go_quote.hpp"
 #include "client/log.hpp"
+#include "client/quote.hpp"
 
 namespace kv::client {
 namespace {
@@ -90,9 +90,9 @@ TEST(LogFormat, TheTwoRecordsReadAsDocumented) {
 }
 
 TEST(LogFormat, QuotingAlwaysQuotesForMessages) {
-  EXPECT_EQ(goQuote("maybe"), "\"maybe\"");
-  EXPECT_EQ(goQuote(""), "\"\"");
-  EXPECT_EQ(goQuote("x\ty\xfe"), "\"x\\ty\\xfe\"");
+  EXPECT_EQ(quoteWithEscapes("maybe"), "\"maybe\"");
+  EXPECT_EQ(quoteWithEscapes(""), "\"\"");
+  EXPECT_EQ(quoteWithEscapes("x\ty\xfe"), "\"x\\ty\\xfe\"");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ struct MonitorFixture {
 
   std::string latest() const {
     const auto update = latestUpdate.load();
-    return update ? update->Latest : "none";
+    return update ? update->latestVersion : "none";
   }
   std::string pickUpdateEntry() {
     openUpdate(latestUpdate, opener, monitor.siteBase);

@@ -215,10 +215,10 @@ TEST(CheckUpdateAgainstHostilePeers, EndsByTheDeadlineWithNothingAndBoundedMemor
     response.set_header("Content-Encoding", "gzip");
     response.set_content(gzipped(PaddedDocument{.padding = 10}), "application/octet-stream");
   });
-  const auto good = CheckUpdate({}, nullptr, site.origin() + "/gzip-ok", kRunning, "linux");
+  const auto good = checkForUpdate({}, nullptr, site.origin() + "/gzip-ok", kRunning, "linux");
   ASSERT_TRUE(good.answered);
   ASSERT_NE(good.update, nullptr);
-  EXPECT_EQ(good.update->Latest, "0.37.0");
+  EXPECT_EQ(good.update->latestVersion, "0.37.0");
 
   struct Case {
     std::string what;
@@ -244,8 +244,8 @@ TEST(CheckUpdateAgainstHostilePeers, EndsByTheDeadlineWithNothingAndBoundedMemor
     ASSERT_TRUE(residentBefore.has_value());
     ASSERT_TRUE(resetPeakResident());
     const auto started = Clock::now();
-    const auto result = CheckUpdate({.stop = {}, .deadline = started + kDeadline}, &patient, c.base,
-                                    kRunning, "linux");
+    const auto result = checkForUpdate({.stop = {}, .deadline = started + kDeadline}, &patient,
+                                       c.base, kRunning, "linux");
     const auto took = Clock::now() - started;
     EXPECT_FALSE(result.answered);
     EXPECT_EQ(result.update, nullptr);

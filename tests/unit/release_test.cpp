@@ -127,8 +127,9 @@ void expectResult(const CheckResult& result, const Expected& expected, const std
     return;
   }
   ASSERT_NE(result.update, nullptr);
-  EXPECT_EQ(result.update->Latest, *expected.latest);
-  EXPECT_EQ(result.update->URL, fill(fill(expected.url, "{site}", site), "{origin}", origin));
+  EXPECT_EQ(result.update->latestVersion, *expected.latest);
+  EXPECT_EQ(result.update->downloadUrl,
+            fill(fill(expected.url, "{site}", site), "{origin}", origin));
 }
 
 // Serves each body as the release document of a site of its own and checks the outcome.
@@ -149,14 +150,14 @@ void runDocumentCases(const std::vector<DocumentCase>& cases) {
     site.on(path + "/api/v1/release", document(body, c.status));
     const std::string base = site.origin() + path;
     SCOPED_TRACE("status " + std::to_string(c.status) + ", body " + body);
-    expectResult(CheckUpdate({}, nullptr, base, c.current, c.platform), c.expected, base,
+    expectResult(checkForUpdate({}, nullptr, base, c.current, c.platform), c.expected, base,
                  site.origin());
   }
 }
 
 const std::string kNewer = R"({"tag":"v0.37.0"})";
 
-TEST(CheckUpdate, AnswersPerStatusAndTag) {
+TEST(CheckForUpdate, AnswersPerStatusAndTag) {
   runDocumentCases({
       {kNewer, {"0.37.0", std::string(kDownloads), true}},
       {kNewer, {}, 204},
@@ -181,7 +182,7 @@ TEST(CheckUpdate, AnswersPerStatusAndTag) {
   });
 }
 
-TEST(CheckUpdate, OffersTheInstallerOnlyFromTheSiteItself) {
+TEST(CheckForUpdate, OffersTheInstallerOnlyFromTheSiteItself) {
   const auto withFile = [](const std::string& name, const std::string& address) {
     return R"({"tag":"v0.37.0","files":{")" + name + R"(":")" + address + R"("}})";
   };
@@ -210,11 +211,11 @@ TEST(CheckUpdate, OffersTheInstallerOnlyFromTheSiteItself) {
   LoopbackSite site;
   const std::string secure = "https://" + site.host() + "/dl/k.dmg";
   site.on("/api/v1/release", document(withFile(mac, secure)));
-  expectResult(CheckUpdate({}, nullptr, site.origin(), kRunning, "darwin"),
+  expectResult(checkForUpdate({}, nullptr, site.origin(), kRunning, "darwin"),
                {"0.37.0", secure, true}, site.origin());
 }
 
-TEST(CheckUpdate, RejectsTheWholeDocumentForAWrongTypeAnywhereItIsRead) {
+TEST(CheckForUpdate, RejectsTheWholeDocumentForAWrongTypeAnywhereItIsRead) {
   runDocumentCases({
       {R"({"tag":370})", {}},
       {R"({"tag":true})", {}},
@@ -244,7 +245,7 @@ TEST(CheckUpdate, RejectsTheWholeDocumentForAWrongTypeAnywhereItIsRead) {
   });
 }
 
-TEST(CheckUpdate, MatchesKeysByCaseFoldingAndAppliesThemInOrder) {
+TEST(CheckForUpdate, MatchesKeysByCaseFoldingAndAppliesThemInOrder) {
   runDocumentCases({
       {R"({"TAG":"v0.37.0"})", {"0.37.0", std::string(kDownloads), true}},
       {R"({"Tag":"v0.37.0"})", {"0.37.0", std::string(kDownloads), true}},
@@ -300,9 +301,9 @@ TEST(DecodeRelease, KeepsEveryFieldAsTheLastKeyLeftIt) {
     const auto decoded = decodeRelease(c.body);
     ASSERT_EQ(decoded.has_value(), c.expected.has_value()) << c.body;
     if (!decoded) continue;
-    EXPECT_EQ(decoded->Version, c.expected->Version) << c.body;
-    EXPECT_EQ(decoded->Tag, c.expected->Tag) << c.body;
-    EXPECT_EQ(decoded->Files, c.expected->Files) << c.body;
+    EXPECT_EQ(decoded->version, c.expected->version) << c.body;
+    EXPECT_EQ(decoded->tag, c.expected->tag) << c.body;
+    EXPECT_EQ(decoded->files, c.expected->files) << c.body;
   }
 }
 
@@ -314,7 +315,7 @@ std::string documentEndingAt(size_t valueEnd, size_t trailing) {
          std::string(trailing, 'z');
 }
 
-TEST(CheckUpdate, ReadsTheValueOnlyWithinTheBodyLimit) {
+TEST(CheckForUpdate, ReadsTheValueOnlyWithinTheBodyLimit) {
   struct Case {
     size_t valueEnd;
     size_t trailing;
@@ -337,7 +338,7 @@ TEST(CheckUpdate, ReadsTheValueOnlyWithinTheBodyLimit) {
                  std::to_string(c.trailing) + " bytes of " + c.contentType);
     site.on("/api/v1/release",
             document(documentEndingAt(c.valueEnd, c.trailing), 200, c.contentType));
-    const auto result = CheckUpdate({}, nullptr, site.origin(), kRunning, "darwin");
+    const auto result = checkForUpdate({}, nullptr, site.origin(), kRunning, "darwin");
     EXPECT_EQ(result.answered, c.answered);
     EXPECT_EQ(result.update != nullptr, c.answered);
   }
@@ -345,7 +346,7 @@ TEST(CheckUpdate, ReadsTheValueOnlyWithinTheBodyLimit) {
   EXPECT_FALSE(decodeRelease(documentEndingAt(releaseBodyLimit + 1, 10)).has_value());
 }
 
-TEST(CheckUpdate, FollowsUpToTenRedirects) {
+TEST(CheckForUpdate, FollowsUpToTenRedirects) {
   LoopbackSite site;
   // /hopN/api/v1/release sends the client on to /hop(N-1)/...; /hop0 answers.
   for (int hops = 1; hops <= 11; ++hops) {
@@ -367,17 +368,17 @@ TEST(CheckUpdate, FollowsUpToTenRedirects) {
       {"/away", true}, {"/file", false}, {"/nowhere", false},
   };
   for (const auto& c : cases) {
-    const auto result = CheckUpdate({}, nullptr, site.origin() + c.path, kRunning, "darwin");
+    const auto result = checkForUpdate({}, nullptr, site.origin() + c.path, kRunning, "darwin");
     EXPECT_EQ(result.answered, c.answered) << c.path;
     if (c.answered) {
       ASSERT_NE(result.update, nullptr) << c.path;
       // The download address is built from the base the caller gave, not where it ended.
-      EXPECT_EQ(result.update->URL, site.origin() + c.path + "/downloads");
+      EXPECT_EQ(result.update->downloadUrl, site.origin() + c.path + "/downloads");
     }
   }
 }
 
-TEST(CheckUpdate, BuildsTheRequestFromTheBaseOrGivesUp) {
+TEST(CheckForUpdate, BuildsTheRequestFromTheBaseOrGivesUp) {
   LoopbackSite site;
   site.on("/api/v1/release", document(kNewer));
   struct Case {
@@ -398,19 +399,19 @@ TEST(CheckUpdate, BuildsTheRequestFromTheBaseOrGivesUp) {
       {"http:///api", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckUpdate({}, nullptr, c.base, kRunning, "darwin").answered, c.answered)
+    EXPECT_EQ(checkForUpdate({}, nullptr, c.base, kRunning, "darwin").answered, c.answered)
         << "base: " << c.base;
   }
   // The address offered is built from the base without its trailing slashes.
-  const auto result = CheckUpdate({}, nullptr, site.origin() + "//", kRunning, "darwin");
+  const auto result = checkForUpdate({}, nullptr, site.origin() + "//", kRunning, "darwin");
   ASSERT_NE(result.update, nullptr);
-  EXPECT_EQ(result.update->URL, site.origin() + "/downloads");
+  EXPECT_EQ(result.update->downloadUrl, site.origin() + "/downloads");
 }
 
 // The server sends its headers and then holds the body back for far longer than the
 // client's own time-out; only the caller's context can end the exchange in time. If it
 // failed to, the held-back newer release would arrive and be reported.
-TEST(CheckUpdate, EndsAStalledExchangeWhenTheCallerStopsOrTheDeadlinePasses) {
+TEST(CheckForUpdate, EndsAStalledExchangeWhenTheCallerStopsOrTheDeadlinePasses) {
   LoopbackSite site;
   site.on("/api/v1/release", stalled(kNewer));
   const HttpClient patient{.timeout = 60s};
@@ -419,7 +420,7 @@ TEST(CheckUpdate, EndsAStalledExchangeWhenTheCallerStopsOrTheDeadlinePasses) {
     SCOPED_TRACE("deadline");
     CheckContext context;
     context.deadline = std::chrono::steady_clock::now() + 300ms;
-    const auto result = CheckUpdate(context, &patient, site.origin(), kRunning, "darwin");
+    const auto result = checkForUpdate(context, &patient, site.origin(), kRunning, "darwin");
     EXPECT_FALSE(result.answered);
     EXPECT_EQ(result.update, nullptr);
   }
@@ -432,7 +433,7 @@ TEST(CheckUpdate, EndsAStalledExchangeWhenTheCallerStopsOrTheDeadlinePasses) {
     });
     CheckContext context;
     context.stop = stop.get_token();
-    const auto result = CheckUpdate(context, &patient, site.origin(), kRunning, "darwin");
+    const auto result = checkForUpdate(context, &patient, site.origin(), kRunning, "darwin");
     EXPECT_FALSE(result.answered);
     EXPECT_EQ(result.update, nullptr);
   }
@@ -444,20 +445,21 @@ TEST(CheckUpdate, EndsAStalledExchangeWhenTheCallerStopsOrTheDeadlinePasses) {
     CheckContext context;
     context.stop = stop.get_token();
     EXPECT_FALSE(
-        CheckUpdate(context, &patient, site.origin() + "/ready", kRunning, "darwin").answered);
+        checkForUpdate(context, &patient, site.origin() + "/ready", kRunning, "darwin").answered);
   }
 }
 
-TEST(AssetFor, NamesTheInstallerPerPlatform) {
+TEST(InstallerFileFor, NamesTheInstallerPerPlatform) {
   const std::pair<std::string, std::string> cases[] = {
       {"darwin", "kestravane-macos.dmg"},          {"windows", "kestravane-windows-setup.exe"},
       {"linux", "kestravane-linux-amd64.tar.xz"},  {"", "kestravane-linux-amd64.tar.xz"},
       {"Darwin", "kestravane-linux-amd64.tar.xz"}, {"windows ", "kestravane-linux-amd64.tar.xz"},
   };
-  for (const auto& [platform, file] : cases) EXPECT_EQ(AssetFor(platform), file) << platform;
+  for (const auto& [platform, file] : cases)
+    EXPECT_EQ(installerFileFor(platform), file) << platform;
 }
 
-TEST(SameSite, AcceptsOnlyHttpAddressesOnTheBaseHostAsWritten) {
+TEST(IsOnSiteHost, AcceptsOnlyHttpAddressesOnTheBaseHostAsWritten) {
   struct Case {
     std::string candidate;
     std::string base;
@@ -486,7 +488,7 @@ TEST(SameSite, AcceptsOnlyHttpAddressesOnTheBaseHostAsWritten) {
       {"", base, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SameSite(c.candidate, c.base), c.expected) << c.candidate << " on " << c.base;
+    EXPECT_EQ(isOnSiteHost(c.candidate, c.base), c.expected) << c.candidate << " on " << c.base;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/external.hpp"
+#include "shell/external_url.hpp"
 #include "shell/url.hpp"
 
 namespace kv::shell {
@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(External, OpensOnlyHttpUrlsWithAHostRebuiltFromTheirParts) {
+TEST(ExternalUrlToOpen, OpensOnlyHttpUrlsWithAHostRebuiltFromTheirParts) {
   struct Case {
     std::string message;
     std::string opened;
@@ -54,13 +54,13 @@ TEST(External, OpensOnlyHttpUrlsWithAHostRebuiltFromTheirParts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(External(c.message), c.opened);
+    EXPECT_EQ(externalUrlToOpen(c.message), c.opened);
   }
 }
 
 // Whatever the page sends, only an http(s) URL with a host can come out, with no control byte
 // anywhere and no blank outside the query (which passes as written), and it reads back as itself.
-TEST(External, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
+TEST(ExternalUrlToOpen, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
   const std::string templates[] = {
       "https://h:1/p/q?k=v#f",
       "http://u:p@h/p",
@@ -68,7 +68,7 @@ TEST(External, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
   };
   auto check = [](const std::string& remainder) {
     SCOPED_TRACE(testing::PrintToString(remainder));
-    const std::string out = External("kv:open:" + remainder);
+    const std::string out = externalUrlToOpen("kv:open:" + remainder);
     if (out.empty()) return;
     ASSERT_TRUE(out.starts_with("http://") || out.starts_with("https://"));
     const auto reparsed = parseUrl(out);
@@ -85,7 +85,7 @@ TEST(External, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
         EXPECT_NE(c, ' ') << "blank at " << i;
       }
     }
-    EXPECT_EQ(External("kv:open:" + out), out);
+    EXPECT_EQ(externalUrlToOpen("kv:open:" + out), out);
   };
   for (const auto& base : templates) {
     for (std::size_t at = 0; at <= base.size(); ++at) {

@@ -48,7 +48,7 @@ TEST(Semver, ReadsOnlyTheNumericTriple) {
       {"\xEF\xBC\x91.2.3", std::nullopt},  // a full-width digit one is not a digit
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(semver(c.input), c.expected) << "input: [" << c.input << "]";
+    EXPECT_EQ(parseVersion(c.input), c.expected) << "input: [" << c.input << "]";
   }
 }
 
@@ -57,19 +57,19 @@ TEST(Semver, TrimsEveryUnicodeWhiteSpaceCharacterAtBothEnds) {
                                 "\u0085", "\u00A0", "\u1680", "\u2000", "\u2005", "\u200A",
                                 "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
   for (const auto& blank : blanks) {
-    EXPECT_EQ(semver(blank + blank + "v1.2.3" + blank), (VersionTriple{1, 2, 3}))
+    EXPECT_EQ(parseVersion(blank + blank + "v1.2.3" + blank), (VersionTriple{1, 2, 3}))
         << "blank: [" << blank << "]";
   }
   // Look-alikes that are not White_Space stay and spoil the text.
   const std::string notBlanks[] = {"\u200B", "\uFEFF", "\u180E",  "\u00AD",
                                    "\xC2",   "\x85",   "\xE2\x80"};
   for (const auto& other : notBlanks) {
-    EXPECT_EQ(semver(other + "1.2.3"), std::nullopt) << "leading: [" << other << "]";
-    EXPECT_EQ(semver("1.2.3" + other), std::nullopt) << "trailing: [" << other << "]";
+    EXPECT_EQ(parseVersion(other + "1.2.3"), std::nullopt) << "leading: [" << other << "]";
+    EXPECT_EQ(parseVersion("1.2.3" + other), std::nullopt) << "trailing: [" << other << "]";
   }
 }
 
-TEST(Newer, ComparesTriplesAsNumbers) {
+TEST(IsNewerVersion, ComparesTriplesAsNumbers) {
   struct Case {
     std::string a;
     std::string b;
@@ -93,7 +93,7 @@ TEST(Newer, ComparesTriplesAsNumbers) {
       {"1.2.9223372036854775808", "0.0.0", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Newer(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(isNewerVersion(c.a, c.b), c.expected) << c.a << " vs " << c.b;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 
 namespace kv::shell {
 namespace {
@@ -93,7 +93,7 @@ nlohmann::json dataObjectOf(const std::string& script) {
   return nlohmann::json::parse(script.substr(open + 1, close - open), nullptr, false);
 }
 
-TEST(PageJS, CarriesTheDataObjectForTheGivenInputs) {
+TEST(PageScript, CarriesTheDataObjectForTheGivenInputs) {
   const Update update{"0.37.0</script>", "https://kestravane.eu/downloads"};
   struct Case {
     const char* name;
@@ -114,7 +114,7 @@ TEST(PageJS, CarriesTheDataObjectForTheGivenInputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string script = PageJS(c.site, "0.36.1", c.update);
+    const std::string script = pageScript(c.site, "0.36.1", c.update);
     EXPECT_EQ(dataObjectOf(script), c.data);
     EXPECT_EQ(script.find("</script>"), std::string::npos);
     // Every slot is filled and the texts the page posts are in place.
@@ -125,8 +125,8 @@ TEST(PageJS, CarriesTheDataObjectForTheGivenInputs) {
   }
 }
 
-TEST(PageJS, DeclaresThePostingFunctionFirstInsideTheOuterFunction) {
-  const std::string script = PageJS("https://kestravane.eu", "0.36.1", nullptr);
+TEST(PageScript, DeclaresThePostingFunctionFirstInsideTheOuterFunction) {
+  const std::string script = pageScript("https://kestravane.eu", "0.36.1", nullptr);
   const auto body = script.find("(function (data) {\n");
   ASSERT_NE(body, std::string::npos);
   const auto next = script.find_first_not_of(" ", body + 19);

@@ -9,7 +9,7 @@ namespace kv::shell {
 
 // The script run in the page: marks the document, diverts off-site links to the host,
 // shows the client's version and, while one is known, the update button.
-std::string PageJS(std::string_view siteBase, std::string_view version, const Update* update);
+std::string pageScript(std::string_view siteBase, std::string_view version, const Update* update);
 
 // Compact JSON of a map of strings, safe to place inside a script: "<", ">", "&",
 // U+2028 and U+2029 escaped, invalid UTF-8 replaced by U+FFFD.

@@ -1,4 +1,4 @@
-#include "client/go_quote.hpp"
+#include "client/quote.hpp"
 
 #include <glib.h>
 
@@ -7,9 +7,9 @@
 namespace kv::client {
 namespace {
 
-bool isPrintable(char32_t rune) {
-  if (rune < 0x80) return rune >= 0x20 && rune < 0x7F;
-  switch (g_unichar_type(static_cast<gunichar>(rune))) {
+bool isPrintable(char32_t codePoint) {
+  if (codePoint < 0x80) return codePoint >= 0x20 && codePoint < 0x7F;
+  switch (g_unichar_type(static_cast<gunichar>(codePoint))) {
     case G_UNICODE_UPPERCASE_LETTER:
     case G_UNICODE_LOWERCASE_LETTER:
     case G_UNICODE_TITLECASE_LETTER:
@@ -48,31 +48,32 @@ void appendHex(std::string& out, char32_t value, int digits) {
 bool needsQuoting(std::string_view value) {
   if (value.empty()) return true;
   for (std::size_t at = 0; at < value.size();) {
-    const DecodedRune decoded = decodeRune(value, at);
+    const DecodedCodePoint decoded = decodeCodePoint(value, at);
     if (!decoded.valid) return true;
-    const char32_t rune = decoded.rune;
-    if (rune == U' ' || rune == U'=' || rune == U'"' || isWhiteSpace(rune) || !isPrintable(rune))
+    const char32_t codePoint = decoded.codePoint;
+    if (codePoint == U' ' || codePoint == U'=' || codePoint == U'"' || isWhiteSpace(codePoint) ||
+        !isPrintable(codePoint))
       return true;
     at += decoded.width;
   }
   return false;
 }
 
-std::string goQuote(std::string_view text) {
+std::string quoteWithEscapes(std::string_view text) {
   std::string out = "\"";
   for (std::size_t at = 0; at < text.size();) {
-    const DecodedRune decoded = decodeRune(text, at);
-    const char32_t rune = decoded.rune;
+    const DecodedCodePoint decoded = decodeCodePoint(text, at);
+    const char32_t codePoint = decoded.codePoint;
     if (!decoded.valid) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(text[at]), 2);
-    } else if (rune == U'"' || rune == U'\\') {
+    } else if (codePoint == U'"' || codePoint == U'\\') {
       out += '\\';
-      out += static_cast<char>(rune);
-    } else if (isPrintable(rune)) {
+      out += static_cast<char>(codePoint);
+    } else if (isPrintable(codePoint)) {
       out.append(text.substr(at, decoded.width));
     } else {
-      switch (rune) {
+      switch (codePoint) {
         case U'\a':
           out += "\\a";
           break;
@@ -95,15 +96,15 @@ std::string goQuote(std::string_view text) {
           out += "\\v";
           break;
         default:
-          if (rune < 0x20 || rune == 0x7F) {
+          if (codePoint < 0x20 || codePoint == 0x7F) {
             out += "\\x";
-            appendHex(out, rune, 2);
-          } else if (rune < 0x10000) {
+            appendHex(out, codePoint, 2);
+          } else if (codePoint < 0x10000) {
             out += "\\u";
-            appendHex(out, rune, 4);
+            appendHex(out, codePoint, 4);
           } else {
             out += "\\U";
-            appendHex(out, rune, 8);
+            appendHex(out, codePoint, 8);
           }
       }
     }
@@ -114,7 +115,7 @@ std::string goQuote(std::string_view text) {
 }
 
 std::string logValue(std::string_view value) {
-  return needsQuoting(value) ? goQuote(value) : std::string(value);
+  return needsQuoting(value) ? quoteWithEscapes(value) : std::string(value);
 }
 
 }  // namespace kv::client

@@ -1,4 +1,4 @@
-#include "shell/page_js.hpp"
+#include "shell/page_script.hpp"
 
 #include <algorithm>
 #include <array>
@@ -128,13 +128,13 @@ std::string hostOf(std::string_view address) {
   return url ? url->host : std::string();
 }
 
-std::string PageJS(std::string_view siteBase, std::string_view version, const Update* update) {
+std::string pageScript(std::string_view siteBase, std::string_view version, const Update* update) {
   std::map<std::string, std::string> members{
       {"host", hostOf(siteBase)},
       {"label", "Desktop v" + std::string(version)},
   };
   if (update != nullptr) {
-    members.emplace("latest", update->Latest);
+    members.emplace("latest", update->latestVersion);
   }
   const std::string data = scriptSafeJson(members);
 

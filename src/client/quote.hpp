@@ -9,9 +9,11 @@ namespace kv::client {
 // printable (printable: letters, marks, numbers, punctuation, symbols and U+0020).
 bool needsQuoting(std::string_view value);
 
-// The text in double quotes with backslash escapes, in the form Go's strconv.Quote gives,
-// which both the log values and the command line's messages use.
-std::string goQuote(std::string_view text);
+// The text in double quotes: printable characters as they are, '"' and '\' escaped, the
+// usual C escapes (\n, \t, ...) for controls, \xHH for any other control byte and for each
+// byte of invalid UTF-8, \uHHHH or \UHHHHHHHH for other unprintable characters. Both the log
+// values and the command line's messages use it.
+std::string quoteWithEscapes(std::string_view text);
 
 // The value as the log writes it: bare when it may be, else quoted.
 std::string logValue(std::string_view value);

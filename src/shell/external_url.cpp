@@ -1,10 +1,10 @@
-#include "shell/external.hpp"
+#include "shell/external_url.hpp"
 
 #include "shell/url.hpp"
 
 namespace kv::shell {
 
-std::string External(std::string_view message) {
+std::string externalUrlToOpen(std::string_view message) {
   constexpr std::string_view kOpenPrefix = "kv:open:";
   if (!message.starts_with(kOpenPrefix)) return {};
   const auto url = parseUrl(message.substr(kOpenPrefix.size()));
