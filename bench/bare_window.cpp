@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 
 namespace {
 
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(window);
 
   if (argc > 2 && std::strcmp(argv[2], "--page-script") == 0) {
-    const kv::shell::Update update{"0.37.0", std::string(argv[1]) + "downloads"};
-    static const std::string text = kv::shell::pageScript(argv[1], "0.36.1", &update);
+    const kv::rules::Update update{"0.37.0", std::string(argv[1]) + "downloads"};
+    static const std::string text = kv::rules::pageScript(argv[1], "0.36.1", &update);
     script = &text;
     g_timeout_add_seconds(5, runPageScript, view);
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ struct Bench {
   int done = 0;
   double buildSeconds = 0;
   double webStart = 0;
-  kv::shell::Update update{"0.37.0", "http://127.0.0.1/downloads"};
+  kv::rules::Update update{"0.37.0", "http://127.0.0.1/downloads"};
 };
 
 void runNext(Bench* bench);
@@ -81,7 +81,7 @@ void onEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
 
 void runNext(Bench* bench) {
   const double before = processCpuSeconds();
-  const std::string script = kv::shell::pageScript("http://127.0.0.1", "0.36.1", &bench->update);
+  const std::string script = kv::rules::pageScript("http://127.0.0.1", "0.36.1", &bench->update);
   bench->buildSeconds += processCpuSeconds() - before;
   webkit_web_view_evaluate_javascript(bench->view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       onEvaluated, bench);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string label(input.substr(0, split));
   const std::string latest(split == std::string_view::npos ? "" : input.substr(split + 1));
 
-  const std::string text = kv::shell::scriptSafeJson({{"label", label}, {"latest", latest}});
+  const std::string text = kv::rules::scriptSafeJson({{"label", label}, {"latest", latest}});
   for (const std::string_view raw : {"<", ">", "&", "\u2028", "\u2029", "\n", "\r"})
     kv_fuzz_check(text.find(raw) == std::string::npos);
 

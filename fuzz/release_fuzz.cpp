@@ -2,10 +2,10 @@
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kv::shell;
+  using namespace kv::rules;
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   const auto whole = decodeRelease(body);
   // Bytes past the limit cannot change the outcome.

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/external_url.hpp"
-#include "shell/url.hpp"
+#include "rules/external_url.hpp"
+#include "rules/url.hpp"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  using namespace kv::shell;
+  using namespace kv::rules;
 
   // The canonical form is a fixed point: it parses, and writes back to itself.
   if (const auto url = parseUrl(input)) {

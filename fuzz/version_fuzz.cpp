@@ -2,10 +2,10 @@
 #include <string_view>
 
 #include "fuzz_target.hpp"
-#include "shell/version.hpp"
+#include "rules/version.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kv::shell;
+  using namespace kv::rules;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto split = input.find('\n');
   const auto a = input.substr(0, split);

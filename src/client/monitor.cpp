@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/page_script.hpp"
-#include "shell/release.hpp"
+#include "rules/page_script.hpp"
+#include "rules/release.hpp"
 
 namespace kv::client {
 namespace {
@@ -14,17 +14,17 @@ constexpr std::string_view updatePlatform = "linux";
 
 void refreshPage(const Monitor& monitor) {
   const auto update = monitor.latestUpdate.load();
-  monitor.window.runScript(shell::pageScript(monitor.siteBase, monitor.appVersion, update.get()));
+  monitor.window.runScript(rules::pageScript(monitor.siteBase, monitor.appVersion, update.get()));
 }
 
 }  // namespace
 
 void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
-  const shell::CheckContext context{
+  const rules::CheckContext context{
       .stop = stop, .deadline = std::chrono::steady_clock::now() + monitor.timing.checkDeadline};
-  const shell::CheckResult result =
-      shell::checkForUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
-  std::shared_ptr<const shell::Update> found = result.answered ? result.update : nullptr;
+  const rules::CheckResult result =
+      rules::checkForUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
+  std::shared_ptr<const rules::Update> found = result.answered ? result.update : nullptr;
   const auto previous = monitor.latestUpdate.exchange(found);
   // A failed check or nothing newer clears what was known; the label stays as it was.
   if (!found) return;

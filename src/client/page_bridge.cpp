@@ -1,6 +1,6 @@
 #include "client/page_bridge.hpp"
 
-#include "shell/external_url.hpp"
+#include "rules/external_url.hpp"
 
 namespace kv::client {
 
@@ -12,7 +12,7 @@ void handlePageMessage(const std::string& message, const OpenInBrowser& openInBr
     if (const auto update = latestUpdate.load()) (void)openInBrowser(update->downloadUrl);
     return;
   }
-  if (const std::string url = shell::externalUrlToOpen(message); !url.empty())
+  if (const std::string url = rules::externalUrlToOpen(message); !url.empty())
     (void)openInBrowser(url);
 }
 

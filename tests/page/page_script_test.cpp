@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 #include "web_page.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ using Posts = std::vector<std::string>;
 
 constexpr const char* kAddress = "http://site.test/dir/index.html";
 constexpr const char* kSite = "https://kestravane.eu";
-const kv::shell::Update kUpdate{"0.37.0", "https://kestravane.eu/downloads"};
+const kv::rules::Update kUpdate{"0.37.0", "https://kestravane.eu/downloads"};
 
 // Test hooks every fixture carries: errors that reach the page, and a page handler of its own
 // that runs after the script's capture listener, notes whether the click was cancelled and
@@ -89,8 +89,8 @@ class PageScript : public ::testing::Test {
     ASSERT_TRUE(page_->load(pageWith(body, headScript), kAddress));
   }
 
-  static void runScript(const kv::shell::Update* update, std::string_view version = "0.36.1") {
-    const WebPage::Result run = page_->evaluate(kv::shell::pageScript(kSite, version, update));
+  static void runScript(const kv::rules::Update* update, std::string_view version = "0.36.1") {
+    const WebPage::Result run = page_->evaluate(kv::rules::pageScript(kSite, version, update));
     ASSERT_TRUE(run.ok) << run.error;
   }
 
@@ -121,7 +121,7 @@ WebPage* PageScript::page_ = nullptr;
 TEST_F(PageScript, FirstRunMarksThePageAndFillsTheFooter) {
   struct Case {
     const char* name;
-    const kv::shell::Update* update;
+    const kv::rules::Update* update;
     json footer;
   };
   const Case cases[] = {
@@ -169,14 +169,14 @@ TEST_F(PageScript, ManyRunsLeaveThePageAsOneRunDoes) {
   EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"}) << "one listener, one post";
 
   // The texts follow the latest run; the button comes and goes with the update.
-  const kv::shell::Update newer{"0.38.0", kUpdate.downloadUrl};
+  const kv::rules::Update newer{"0.38.0", kUpdate.downloadUrl};
   runScript(&newer, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2"),
                             updateButton("Update to v0.38.0")}));
   runScript(nullptr, "0.36.2");
   runScript(nullptr, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2")}));
-  const kv::shell::Update empty{"", kUpdate.downloadUrl};
+  const kv::rules::Update empty{"", kUpdate.downloadUrl};
   runScript(&empty, "0.36.2");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.2")}));
 }
@@ -296,7 +296,7 @@ TEST_F(PageScript, DivertsOnlyLinksThatLeaveThePageOrAskForANewWindow) {
 TEST_F(PageScript, TextsFullOfSpecialCharactersShowAsWritten) {
   const std::string version =
       "0.36.1 \"q\" 'a' \\b\\ \nline\r\nbreak\t</script><b>&amp;\u2028\u2029\x01 end";
-  const kv::shell::Update update{"0.37.0 </script>\"&\\\n\u2028 <img src=x onerror=alert(1)>",
+  const kv::rules::Update update{"0.37.0 </script>\"&\\\n\u2028 <img src=x onerror=alert(1)>",
                                  kUpdate.downloadUrl};
   open(kStandardBody);
   runScript(&update, version);

@@ -35,7 +35,7 @@ Opened post(const Case& c, bool bind, int times = 1) {
   LatestUpdate latestUpdate;
   if (c.knownUpdateUrl)
     latestUpdate.store(
-        std::make_shared<const shell::Update>(shell::Update{"0.37.0", *c.knownUpdateUrl}));
+        std::make_shared<const rules::Update>(rules::Update{"0.37.0", *c.knownUpdateUrl}));
   for (int i = 0; i < times; ++i) handlePageMessage(c.message, opener, latestUpdate);
   return journal.events();
 }
@@ -113,8 +113,8 @@ TEST(PageBridge, UpdateMessagesOpenWhicheverUpdateTheLoadReturns) {
       });
     }
     for (int i = 0; i < 200; ++i) {
-      latestUpdate.store(std::make_shared<const shell::Update>(
-          shell::Update{"0.37." + std::to_string(i), "https://X/dl/" + std::to_string(i)}));
+      latestUpdate.store(std::make_shared<const rules::Update>(
+          rules::Update{"0.37." + std::to_string(i), "https://X/dl/" + std::to_string(i)}));
       latestUpdate.store(nullptr);
     }
   }

@@ -112,8 +112,8 @@ TEST(TrayMenu, UpdateEntryOpensTheKnownUpdateAsItIsElseTheDownloadsPage) {
   TrayFixture fixture("https://X");
   EXPECT_EQ(fixture.pick(6), Events{"open https://X/downloads"});
 
-  fixture.latestUpdate.store(std::make_shared<const shell::Update>(
-      shell::Update{"0.37.0", "https://X/dl/Kestra Vane.tar.xz?a=b"}));
+  fixture.latestUpdate.store(std::make_shared<const rules::Update>(
+      rules::Update{"0.37.0", "https://X/dl/Kestra Vane.tar.xz?a=b"}));
   EXPECT_EQ(fixture.pick(6), Events{"open https://X/dl/Kestra Vane.tar.xz?a=b"});
 
   fixture.latestUpdate.store(nullptr);  // a later check failed

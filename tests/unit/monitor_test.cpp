@@ -258,7 +258,7 @@ TEST(UpdateMonitor, StopWhileWaitingEndsTheLoopWithNoFurtherRun) {
 TEST(UpdateMonitor, StopDuringACheckEndsItAsFailedAndTheLoopAtItsNextWait) {
   MonitorFixture fixture;
   ManualClock clock;
-  fixture.latestUpdate.store(std::make_shared<const shell::Update>(shell::Update{"0.37.0", "u"}));
+  fixture.latestUpdate.store(std::make_shared<const rules::Update>(rules::Update{"0.37.0", "u"}));
   std::stop_source stopSource;
   std::mutex mutex;
   std::condition_variable_any released;

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 using Members = std::map<std::string, std::string>;
@@ -135,4 +135,4 @@ TEST(PageScript, DeclaresThePostingFunctionFirstInsideTheOuterFunction) {
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "loopback_server.hpp"
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 using namespace std::chrono_literals;
@@ -258,4 +258,4 @@ TEST(CheckUpdateAgainstHostilePeers, EndsByTheDeadlineWithNothingAndBoundedMemor
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -1,4 +1,4 @@
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,7 +13,7 @@
 
 #include "loopback_server.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 using namespace std::chrono_literals;
@@ -493,4 +493,4 @@ TEST(IsOnSiteHost, AcceptsOnlyHttpAddressesOnTheBaseHostAsWritten) {
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/external_url.hpp"
-#include "shell/url.hpp"
+#include "rules/external_url.hpp"
+#include "rules/url.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 using namespace std::string_literals;
@@ -274,4 +274,4 @@ TEST(WriteUrl, EncodesFieldsSetByHand) {
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::rules

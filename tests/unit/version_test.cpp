@@ -1,11 +1,11 @@
-#include "shell/version.hpp"
+#include "rules/version.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 constexpr std::int64_t kMax = INT64_MAX;
@@ -98,4 +98,4 @@ TEST(IsNewerVersion, ComparesTriplesAsNumbers) {
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::rules

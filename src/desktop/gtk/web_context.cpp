@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "desktop/gtk/glib_ptr.hpp"
-#include "shell/url.hpp"
+#include "rules/url.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -81,7 +81,7 @@ std::optional<std::string> resolveWindowUrl(const std::string& url) {
   if (g_uri_peek_scheme(url.c_str())) {
     // The client's own URL rules decide what "cannot be parsed" means (GUri lets a blank in
     // the host pass), so the shell and the client agree on every address.
-    if (!kv::shell::parseUrl(url)) return std::nullopt;
+    if (!kv::rules::parseUrl(url)) return std::nullopt;
     return url;
   }
   GErrorHolder error;

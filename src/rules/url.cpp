@@ -5,11 +5,11 @@
 // host for "https://:8080" (the host must be ":8080"), decodes "%41" in the path (it must stay),
 // turns non-ASCII hosts into punycode (they must be percent-encoded) and keeps a bare trailing
 // "#" (it must be dropped).
-#include "shell/url.hpp"
+#include "rules/url.hpp"
 
 #include <string_view>
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 // Which part of a URL a text belongs to: each allows a different set of bytes raw.
@@ -289,4 +289,4 @@ std::string writeUrl(const Url& url) {
   return out;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 
 // The script run in the page: marks the document, diverts off-site links to the host,
 // shows the client's version and, while one is known, the update button.
@@ -18,4 +18,4 @@ std::string scriptSafeJson(const std::map<std::string, std::string>& members);
 // The host with any port of a site address; empty when it does not parse.
 std::string hostOf(std::string_view address);
 
-}  // namespace kv::shell
+}  // namespace kv::rules

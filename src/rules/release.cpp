@@ -1,4 +1,4 @@
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
 #include <curl/curl.h>
 
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "shell/url.hpp"
-#include "shell/version.hpp"
+#include "rules/url.hpp"
+#include "rules/version.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -216,4 +216,4 @@ bool isOnSiteHost(std::string_view candidate, std::string_view base) {
   return isWebScheme(target->scheme);
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

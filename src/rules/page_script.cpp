@@ -1,16 +1,16 @@
-#include "shell/page_script.hpp"
+#include "rules/page_script.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
-#include "shell/url.hpp"
+#include "rules/url.hpp"
 
 extern const unsigned char kv_page_js[];
 extern const std::size_t kv_page_js_size;
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 // Declares kvPost inside each run, so it never becomes a page global. A Chromium-style host
@@ -167,4 +167,4 @@ std::string pageScript(std::string_view siteBase, std::string_view version, cons
   return script;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/release.hpp"
+#include "rules/release.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 enum class Field { kVersion, kTag, kFiles, kOther };
@@ -165,4 +165,4 @@ std::optional<ReleaseInfo> decodeRelease(std::string_view body) {
   return std::move(reader.info());
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -1,11 +1,11 @@
-#include "shell/version.hpp"
+#include "rules/version.hpp"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
 
-namespace kv::shell {
+namespace kv::rules {
 namespace {
 
 // The Unicode White_Space characters, as UTF-8. Trimming compares whole sequences, so a
@@ -73,4 +73,4 @@ bool isNewerVersion(std::string_view candidate, std::string_view current) {
   return *candidateTriple > *currentTriple;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

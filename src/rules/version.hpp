@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kv::shell {
+namespace kv::rules {
 
 // A release's number triple; suffixes such as "-rc1" or "+build.7" never survive.
 struct VersionTriple {
@@ -20,4 +20,4 @@ std::optional<VersionTriple> parseVersion(std::string_view text);
 // a version.
 bool isNewerVersion(std::string_view candidate, std::string_view current);
 
-}  // namespace kv::shell
+}  // namespace kv::rules

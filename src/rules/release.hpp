@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kv::shell {
+namespace kv::rules {
 
 // An available update. Never changed once made, so any thread may read it without a lock.
 struct Update {
@@ -56,4 +56,4 @@ std::string installerFileFor(std::string_view platform);
 // True when candidate is an http(s) address on exactly base's host (port text included).
 bool isOnSiteHost(std::string_view candidate, std::string_view base);
 
-}  // namespace kv::shell
+}  // namespace kv::rules

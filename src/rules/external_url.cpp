@@ -1,8 +1,8 @@
-#include "shell/external_url.hpp"
+#include "rules/external_url.hpp"
 
-#include "shell/url.hpp"
+#include "rules/url.hpp"
 
-namespace kv::shell {
+namespace kv::rules {
 
 std::string externalUrlToOpen(std::string_view message) {
   constexpr std::string_view kOpenPrefix = "kv:open:";
@@ -15,4 +15,4 @@ std::string externalUrlToOpen(std::string_view message) {
   return writeUrl(*url);
 }
 
-}  // namespace kv::shell
+}  // namespace kv::rules

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kv::shell {
+namespace kv::rules {
 
 // A URL reference split by the generic syntax of RFC 3986, with the lenient rules the
 // release check and the page bridge rely on (see url.cpp for why this is not GUri).
@@ -30,4 +30,4 @@ std::optional<Url> parseUrl(std::string_view reference);
 // Writes a parsed URL back out in canonical form.
 std::string writeUrl(const Url& url);
 
-}  // namespace kv::shell
+}  // namespace kv::rules
