@@ -6,8 +6,8 @@
 #include "build_config.hpp"
 #include "client/latest_update.hpp"
 #include "client/monitor_clock.hpp"
+#include "desktop/menu.hpp"
 #include "desktop/notifier.hpp"
-#include "desktop/tray.hpp"
 #include "desktop/window.hpp"
 
 namespace kv::client {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "desktop/error.hpp"
-#include "desktop/notifier.hpp"
+#include "desktop/menu.hpp"
+#include "desktop/service.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/window.hpp"
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/app.hpp"
+#include "desktop/notifier.hpp"
 
 namespace kv::fake {
 

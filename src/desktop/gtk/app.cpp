@@ -67,7 +67,7 @@ Tray& ShellApp::createTray() {
 
 Menu& ShellApp::createMenu() {
   std::lock_guard lock(objectsMutex_);
-  return *menus_.emplace_back(std::make_unique<TrayMenu>(shell_));
+  return *menus_.emplace_back(std::make_unique<GtkTrayMenu>(shell_));
 }
 
 void ShellApp::quit() {

@@ -52,7 +52,7 @@ class ShellApp final : public App {
 
   std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread
   std::vector<std::unique_ptr<WebWindow>> windows_;
-  std::vector<std::unique_ptr<TrayMenu>> menus_;
+  std::vector<std::unique_ptr<GtkTrayMenu>> menus_;
   std::vector<std::unique_ptr<StatusIcon>> trays_;
 
   // UI thread only.

@@ -1,8 +1,6 @@
 #pragma once
 #include <gtk/gtk.h>
 
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -12,60 +10,12 @@
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/private_dir.hpp"
 #include "desktop/gtk/shell_context.hpp"
+#include "desktop/gtk/tray_menu.hpp"
 #include "desktop/tray.hpp"
 
 typedef struct _AppIndicator AppIndicator;
 
 namespace kv::desktop::gtk {
-
-class TrayMenuEntry final : public MenuItem {
- public:
-  explicit TrayMenuEntry(std::string label) : label_(std::move(label)) {}
-  TrayMenuEntry(const TrayMenuEntry&) = delete;
-  TrayMenuEntry& operator=(const TrayMenuEntry&) = delete;
-  TrayMenuEntry(TrayMenuEntry&&) = delete;
-  TrayMenuEntry& operator=(TrayMenuEntry&&) = delete;
-
-  void setLabel(const std::string& label) override;
-  void onPick(std::function<void()> action) override;
-
-  std::string label() const;
-  void pick() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::string label_;
-  std::function<void()> action_;
-};
-
-// A menu of text entries and separators; its GtkMenu is made when the shell runs.
-class TrayMenu final : public Menu {
- public:
-  explicit TrayMenu(ShellContext& shell) : shell_(shell) {}
-  TrayMenu(const TrayMenu&) = delete;
-  TrayMenu& operator=(const TrayMenu&) = delete;
-  TrayMenu(TrayMenu&&) = delete;
-  TrayMenu& operator=(TrayMenu&&) = delete;
-  ~TrayMenu() override;
-
-  MenuItem& addEntry(const std::string& label) override;
-  void addSeparator() override;
-  void refresh() override;
-
-  // UI thread: the native menu, made on first use and kept.
-  GtkMenu* native();
-  void destroyNative();
-
- private:
-  struct Row {
-    std::unique_ptr<TrayMenuEntry> entry;  // none for a separator
-    GtkWidget* item = nullptr;
-  };
-  ShellContext& shell_;
-  std::mutex mutex_;
-  std::vector<Row> rows_;
-  GObjectPtr<GtkWidget> menu_;  // a floating GtkMenu sunk into our own reference
-};
 
 // The status icon: an AppIndicator with the tray image and the attached menu.
 class StatusIcon final : public Tray {
@@ -95,7 +45,7 @@ class StatusIcon final : public Tray {
   std::mutex mutex_;
   std::vector<unsigned char> png_;
   std::string tooltip_;
-  TrayMenu* menu_ = nullptr;
+  GtkTrayMenu* menu_ = nullptr;
 
   const PrivateDir* folder_ = nullptr;
   int iconVersion_ = 0;
