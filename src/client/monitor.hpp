@@ -30,10 +30,6 @@ struct Monitor {
   MonitorTiming timing = {};
 };
 
-// One release check with its effects: publishes the result in latestUpdate; on an update
-// relabels the update entry and refreshes the menu, and notifies when none was known.
-void runUpdateCheck(const Monitor& monitor, std::stop_token stop);
-
 // Checks at once, then runs the page script, then waits for stop, a check tick (check, then
 // the page script) or a refresh tick (the page script), until stop is requested.
 void backgroundLoop(std::stop_token stop, const Monitor& monitor,

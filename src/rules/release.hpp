@@ -1,9 +1,8 @@
 #pragma once
-#include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -22,18 +21,6 @@ struct ReleaseInfo {
   std::map<std::string, std::string> files;  // installer file name -> download address
 };
 
-// Cancellation and deadline for one whole exchange, body included.
-struct CheckContext {
-  std::stop_token stop;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-};
-
-// The HTTP client settings a caller may bring; without one a client with a 15 s
-// overall time-out is made for the call.
-struct HttpClient {
-  std::chrono::milliseconds timeout{std::chrono::seconds(15)};
-};
-
 struct CheckResult {
   std::shared_ptr<const Update> update;  // present only when answered and newer
   bool answered = false;                 // the site gave a usable release document
@@ -41,10 +28,15 @@ struct CheckResult {
 
 inline constexpr std::size_t releaseBodyLimit = 65536;
 
-// Asks base + "/api/v1/release" for the newest release. Every failure is (none, false).
-CheckResult checkForUpdate(const CheckContext& context, const HttpClient* client,
-                           std::string_view base, std::string_view current,
-                           std::string_view platform);
+// The address of base's release document; nothing when it may not be asked at all (no
+// http(s) scheme, no host, a NUL, an address that does not parse).
+std::optional<std::string> releaseDocumentUrl(std::string_view base);
+
+// What a release document says to a client at version current on platform: answered with no
+// update when the tag is not newer, else the update with the installer when base's own host
+// offers one, base + "/downloads" otherwise. (none, false) for an unusable document.
+CheckResult updateFromRelease(std::string_view body, std::string_view base,
+                              std::string_view current, std::string_view platform);
 
 // Decodes one JSON value from the first releaseBodyLimit bytes of body; bytes after the
 // value are not looked at. Nothing when the document is unusable.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/web_context.hpp"
+#include "desktop/gtk/spell_checking.hpp"
 
 namespace {
 

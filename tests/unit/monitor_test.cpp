@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/monitor.hpp"
+#include "client/update_check.hpp"
 #include "client/open_in_browser.hpp"
 #include "client/update_action.hpp"
 #include "fake_desktop.hpp"

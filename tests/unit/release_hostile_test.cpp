@@ -17,10 +17,15 @@
 #include <thread>
 
 #include "loopback_server.hpp"
+#include "net/release_check.hpp"
 #include "rules/release.hpp"
 
 namespace kv::rules {
 namespace {
+
+using net::CheckContext;
+using net::checkForUpdate;
+using net::HttpClient;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

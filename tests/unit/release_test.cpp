@@ -1,4 +1,5 @@
 #include "rules/release.hpp"
+#include "net/release_check.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,6 +16,10 @@
 
 namespace kv::rules {
 namespace {
+
+using net::CheckContext;
+using net::checkForUpdate;
+using net::HttpClient;
 
 using namespace std::chrono_literals;
 

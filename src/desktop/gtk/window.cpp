@@ -2,7 +2,9 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/menu_bar.hpp"
+#include "desktop/gtk/spell_checking.hpp"
 #include "desktop/gtk/web_context.hpp"
+#include "desktop/gtk/window_url.hpp"
 
 namespace kv::desktop::gtk {
 

@@ -1,0 +1,35 @@
+#include "client/update_check.hpp"
+
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "net/release_check.hpp"
+
+namespace kv::client {
+namespace {
+
+// A Linux user is offered the Linux download, never the macOS disk image.
+constexpr std::string_view updatePlatform = "linux";
+
+}  // namespace
+
+void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
+  const net::CheckContext context{
+      .stop = stop, .deadline = std::chrono::steady_clock::now() + monitor.timing.checkDeadline};
+  const rules::CheckResult result =
+      net::checkForUpdate(context, nullptr, monitor.siteBase, monitor.appVersion, updatePlatform);
+  std::shared_ptr<const rules::Update> found = result.answered ? result.update : nullptr;
+  const auto previous = monitor.latestUpdate.exchange(found);
+  // A failed check or nothing newer clears what was known; the label stays as it was.
+  if (!found) return;
+
+  monitor.updateItem.setLabel("Update to v" + found->latestVersion);
+  monitor.menu.refresh();
+  if (!previous) {
+    (void)monitor.notifier.notify("update-" + found->latestVersion, "KestraVane update",
+                                  "Version " + found->latestVersion + " is available.");
+  }
+}
+
+}  // namespace kv::client

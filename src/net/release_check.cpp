@@ -1,0 +1,23 @@
+#include "net/release_check.hpp"
+
+#include <optional>
+#include <string>
+
+namespace kv::net {
+
+rules::CheckResult checkForUpdate(const CheckContext& context, const HttpClient* client,
+                                  std::string_view base, std::string_view current,
+                                  std::string_view platform) {
+  // Failures are values: whatever goes wrong below ends as (none, false).
+  try {
+    const std::optional<std::string> url = rules::releaseDocumentUrl(base);
+    if (!url) return {};
+    const std::optional<std::string> body = fetchReleaseDocument(context, client, *url);
+    if (!body) return {};
+    return rules::updateFromRelease(*body, base, current, platform);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace kv::net
