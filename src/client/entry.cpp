@@ -75,7 +75,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
 
   // A second copy ends inside createApp.
   const std::unique_ptr<desktop::App> app = desktop.createApp({
-      .name = "KestraVane",
+      .name = kv::build::appName,
       .description = "European markets messenger",
       .version = kv::build::appVersion,
       .icon = appIcon(),

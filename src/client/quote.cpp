@@ -2,10 +2,14 @@
 
 #include <glib.h>
 
-#include "client/utf8.hpp"
+#include "rules/utf8.hpp"
 
 namespace kv::client {
 namespace {
+
+using rules::decodeCodePoint;
+using rules::DecodedCodePoint;
+using rules::isWhiteSpace;
 
 bool isPrintable(char32_t codePoint) {
   if (codePoint < 0x80) return codePoint >= 0x20 && codePoint < 0x7F;

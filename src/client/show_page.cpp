@@ -1,5 +1,7 @@
 #include "client/show_page.hpp"
 
+#include "build_config.hpp"
+
 namespace kv::client {
 
 ShowPage makeShowPage(desktop::Window& window, std::string siteBase) {
@@ -14,7 +16,7 @@ ShowPage makeShowPage(desktop::Window& window, std::string siteBase) {
 desktop::WindowSettings mainWindowSettings(std::string_view siteBase) {
   return {
       .name = "main",
-      .title = "KestraVane",
+      .title = kv::build::appName,
       .width = 1440,
       .height = 900,
       .minWidth = 420,

@@ -5,9 +5,6 @@
 
 namespace kv::client {
 
-// The text with Unicode white space removed from both ends.
-std::string_view trimWhiteSpace(std::string_view text);
-
 // The first candidate that is not blank, trimmed; empty when there is none.
 std::string firstNonEmpty(std::span<const std::string_view> candidates);
 

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "build_config.hpp"
 
 extern const unsigned char kv_tray_icon_png[];
 extern const std::size_t kv_tray_icon_png_size;
@@ -12,35 +15,38 @@ namespace kv::client {
 namespace {
 
 struct PageEntry {
-  std::string_view label;
+  std::string label;
   std::string_view path;
 };
 
-constexpr std::array<PageEntry, 5> pageEntries{{
-    {"Open KestraVane", ""},  // empty path: the page is left as it is
-    {"Morning briefing", "/"},
-    {"KV mode (Live TV)", "/?tv=1"},
-    {"Macro", "/macro"},
-    {"Subscribe to the 8:00 brief", "/?subscribe=1"},
-}};
+const std::array<PageEntry, 5>& pageEntries() {
+  static const std::array<PageEntry, 5> entries{{
+      {"Open " + std::string(kv::build::appName), ""},  // empty path: the page is left as it is
+      {"Morning briefing", "/"},
+      {"KV mode (Live TV)", "/?tv=1"},
+      {"Macro", "/macro"},
+      {"Subscribe to the 8:00 brief", "/?subscribe=1"},
+  }};
+  return entries;
+}
 
 }  // namespace
 
 TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
   desktop::Tray& tray = app.createTray();
   tray.setIcon(std::span<const unsigned char>(kv_tray_icon_png, kv_tray_icon_png_size));
-  tray.setTooltip("KestraVane");
+  tray.setTooltip(kv::build::appName);
 
   desktop::Menu& menu = app.createMenu();
-  for (const PageEntry& page : pageEntries) {
-    menu.addEntry(std::string(page.label)).onPick([showPage = actions.showPage, path = page.path] {
+  for (const PageEntry& page : pageEntries()) {
+    menu.addEntry(page.label).onPick([showPage = actions.showPage, path = page.path] {
       showPage(path);
     });
   }
   menu.addSeparator();
   desktop::MenuItem& updateItem = menu.addEntry("Check for updates");
   updateItem.onPick(actions.openUpdate);
-  menu.addEntry("Quit KestraVane").onPick(actions.quit);
+  menu.addEntry("Quit " + std::string(kv::build::appName)).onPick(actions.quit);
 
   tray.attach(menu);
   return {tray, menu, updateItem};

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "build_config.hpp"
 #include "net/release_check.hpp"
 
 namespace kv::client {
@@ -27,7 +29,8 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
   monitor.updateItem.setLabel("Update to v" + found->latestVersion);
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + found->latestVersion, "KestraVane update",
+    (void)monitor.notifier.notify("update-" + found->latestVersion,
+                                  std::string(kv::build::appName) + " update",
                                   "Version " + found->latestVersion + " is available.");
   }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "build_config.hpp"
 #include "rules/release.hpp"
 
 namespace kv::net {
@@ -107,12 +108,14 @@ std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
   Transfer transfer;
   transfer.handle = handle.get();
   transfer.context = &context;
+  // The product name and "-Desktop", so the site can tell the client from browsers.
+  static const std::string userAgent = std::string(kv::build::appName) + "-Desktop";
   CURL* h = handle.get();
   const CURLcode settings[] = {
       curl_easy_setopt(h, CURLOPT_URL, url.c_str()),
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L),
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()),
-      curl_easy_setopt(h, CURLOPT_USERAGENT, "KestraVane-Desktop"),
+      curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str()),
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"),
       curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
       curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L),

@@ -1,13 +1,13 @@
 #include "rules/external_url.hpp"
 
+#include "rules/page_messages.hpp"
 #include "rules/url.hpp"
 
 namespace kv::rules {
 
 std::string externalUrlToOpen(std::string_view message) {
-  constexpr std::string_view kOpenPrefix = "kv:open:";
-  if (!message.starts_with(kOpenPrefix)) return {};
-  const auto url = parseUrl(message.substr(kOpenPrefix.size()));
+  if (!message.starts_with(openMessagePrefix)) return {};
+  const auto url = parseUrl(message.substr(openMessagePrefix.size()));
   if (!url || (url->scheme != "http" && url->scheme != "https")) return {};
   // An opaque http URL ("http:X") has no host; userinfo alone names nothing to open.
   if (!url->opaque.empty() || url->host.empty()) return {};

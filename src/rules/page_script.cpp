@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
+#include "rules/page_messages.hpp"
 #include "rules/url.hpp"
 
 extern const unsigned char kv_page_js[];
@@ -144,9 +145,9 @@ std::string pageScript(std::string_view siteBase, std::string_view version, cons
       case Slot::kPost:
         return kPostingFunction;
       case Slot::kOpen:
-        return "kv:open:";
+        return openMessagePrefix;
       case Slot::kUpdate:
-        return "kv:update";
+        return updateMessage;
       case Slot::kData:
         return data;
     }

@@ -1,37 +1,13 @@
 #include "rules/version.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <system_error>
 
+#include "rules/utf8.hpp"
+
 namespace kv::rules {
 namespace {
-
-// The Unicode White_Space characters, as UTF-8. Trimming compares whole sequences, so a
-// stray byte of a broken sequence is never taken for a blank.
-constexpr std::array<std::string_view, 25> kWhiteSpace = {
-    "\t",     "\n",     "\v",     "\f",     "\r",     " ",      "\u0085", "\u00A0", "\u1680",
-    "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008",
-    "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
-};
-
-std::string_view trimWhiteSpace(std::string_view text) {
-  for (bool trimmed = true; trimmed;) {
-    trimmed = false;
-    for (std::string_view blank : kWhiteSpace) {
-      if (text.starts_with(blank)) {
-        text.remove_prefix(blank.size());
-        trimmed = true;
-      }
-      if (text.ends_with(blank)) {
-        text.remove_suffix(blank.size());
-        trimmed = true;
-      }
-    }
-  }
-  return text;
-}
 
 // A non-empty run of ASCII digits up to 2^63 - 1; leading zeros carry no meaning.
 std::optional<std::int64_t> readPiece(std::string_view piece) {

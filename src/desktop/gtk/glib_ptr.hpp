@@ -15,12 +15,6 @@ struct GObjectUnref {
 struct GFree {
   void operator()(gpointer memory) const noexcept { g_free(memory); }
 };
-struct GErrorFree {
-  void operator()(GError* error) const noexcept { g_error_free(error); }
-};
-struct GStrvFree {
-  void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
-};
 struct GVariantUnref {
   void operator()(GVariant* value) const noexcept { g_variant_unref(value); }
 };
@@ -37,7 +31,6 @@ GObjectPtr<T> retain(T* object) {
 
 // A string or block that GLib allocated and the caller must g_free.
 using GCharPtr = std::unique_ptr<gchar, GFree>;
-using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // The out-parameter of a GLib call that can fail: pass out() and read message() afterwards.

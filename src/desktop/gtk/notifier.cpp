@@ -1,11 +1,13 @@
 #include "desktop/gtk/notifier.hpp"
 
+#include "build_config.hpp"
+
 namespace kv::desktop::gtk {
 
 namespace {
 
 // The name notification servers show as the sender; the factory is given no other.
-constexpr char senderName[] = "KestraVane";
+constexpr const char* senderName = kv::build::appName;
 constexpr int replyTimeoutMs = 5000;
 
 }  // namespace

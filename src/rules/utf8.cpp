@@ -1,6 +1,6 @@
-#include "client/utf8.hpp"
+#include "rules/utf8.hpp"
 
-namespace kv::client {
+namespace kv::rules {
 
 DecodedCodePoint decodeCodePoint(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -58,4 +58,19 @@ bool isWhiteSpace(char32_t codePoint) {
   }
 }
 
-}  // namespace kv::client
+std::string_view trimWhiteSpace(std::string_view text) {
+  // Decoding forwards finds the ends without guessing where a sequence starts backwards;
+  // invalid bytes count as text.
+  std::size_t first = text.size(), last = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const DecodedCodePoint decoded = decodeCodePoint(text, at);
+    if (!decoded.valid || !isWhiteSpace(decoded.codePoint)) {
+      if (first == text.size()) first = at;
+      last = at + decoded.width;
+    }
+    at += decoded.width;
+  }
+  return first == text.size() ? std::string_view{} : text.substr(first, last - first);
+}
+
+}  // namespace kv::rules
