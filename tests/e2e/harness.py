@@ -14,6 +14,11 @@ import urllib.request
 
 from Xlib import X, display as xdisplay, protocol
 
+# The session's display server: scripts/desktop-session --wayland sets GDK_BACKEND=wayland.
+ON_WAYLAND = os.environ.get("GDK_BACKEND") == "wayland"
+if ON_WAYLAND:
+    import wayland_screen
+
 APP_ID = "eu.kestravane.Desktop"
 WINDOW_TITLE = "KestraVane"
 DEFAULT_TIMEOUT = 20
@@ -134,8 +139,11 @@ class Sandbox:
             "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
             "XDG_DATA_HOME": os.path.join(self.root, "data"),
             "KV_TEST_OPENED": self.opened_log,
-            "NO_AT_BRIDGE": "1",  # no accessibility bus to start in every test session
         })
+        # No accessibility bus to start in every test session; on Wayland the tests close
+        # the window through it.
+        if not ON_WAYLAND:
+            self.env["NO_AT_BRIDGE"] = "1"
         self.env.pop("KESTRAVANE_URL", None)
 
     def opened(self):
@@ -194,7 +202,9 @@ class Client:
 
 
 def visible_windows(title=WINDOW_TITLE):
-    """X ids of the mapped windows whose title is exactly title."""
+    """The mapped windows whose title is exactly title: X ids, or Wayland Toplevels."""
+    if ON_WAYLAND:
+        return wayland_screen.toplevels(title)
     result = subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
         capture_output=True, text=True)
@@ -202,7 +212,11 @@ def visible_windows(title=WINDOW_TITLE):
 
 
 def request_close(window_id):
-    """Asks the window to close the way a window manager does (WM_DELETE_WINDOW)."""
+    """Asks the window to close the way a window manager does (WM_DELETE_WINDOW); on
+    Wayland, the way a user does (the title bar's close button)."""
+    if ON_WAYLAND:
+        wayland_screen.request_close(window_id)
+        return
     connection = xdisplay.Display()
     try:
         window = connection.create_resource_object("window", window_id)
