@@ -43,6 +43,10 @@ class Window {
   virtual void show() = 0;
   // Activates the application and gives the window the keyboard focus.
   virtual void focus() = 0;
+  // focus() with the activation token (Wayland) or startup id (X11) that the desktop handed
+  // over with the request asking for the window (a second start, a notification click):
+  // with it, focus-stealing prevention lets the window through. An empty token is focus().
+  virtual void focusWithToken(const std::string& activationToken) = 0;
   // Takes the window off the screen; the page and its state stay alive.
   virtual void hide() = 0;
   // Evaluates script in the page shown now; never waits for it, reports nothing. The

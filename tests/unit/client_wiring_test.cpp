@@ -148,6 +148,7 @@ class ProbeWindow final : public desktop::Window {
   void setUrl(const std::string&) override {}
   void show() override {}
   void focus() override {}
+  void focusWithToken(const std::string&) override {}
   void hide() override { calls.push_back(closing->cancelled() ? "hide after cancel" : "hide"); }
   void runScript(const std::string&) override {}
   void onClosing(std::function<void(desktop::CloseEvent&)>) override {}

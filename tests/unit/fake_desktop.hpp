@@ -100,6 +100,9 @@ class FakeWindow final : public desktop::Window {
   void setUrl(const std::string& url) override { journal_.add("window.setUrl " + url); }
   void show() override { journal_.add("window.show"); }
   void focus() override { journal_.add("window.focus"); }
+  void focusWithToken(const std::string& token) override {
+    journal_.add("window.focus token=" + token);
+  }
   void hide() override { journal_.add("window.hide"); }
   void runScript(const std::string& script) override {
     {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/browser_opener.hpp"
 #include "desktop/gtk/pixbuf.hpp"
 
@@ -90,6 +91,7 @@ Error ShellApp::run() {
     stage_ = Stage::ended;
     return error;
   }
+  adoptLaunchActivationToken();  // GTK takes it from here, at its start
   if (!gtk_init_check(nullptr, nullptr)) {
     stopServices();
     stage_ = Stage::ended;

@@ -1,6 +1,8 @@
 #include "desktop/gtk/window.hpp"
 
 #include "build_config.hpp"
+#include "desktop/gtk/activation.hpp"
+#include "desktop/gtk/first_size.hpp"
 #include "desktop/gtk/menu_bar.hpp"
 #include "desktop/gtk/spell_checking.hpp"
 #include "desktop/gtk/web_context.hpp"
@@ -37,12 +39,14 @@ void WebWindow::show() {
   });
 }
 
-void WebWindow::focus() {
-  shell_.ui.call([this] {
+void WebWindow::focus() { focusWithToken({}); }
+
+void WebWindow::focusWithToken(const std::string& activationToken) {
+  shell_.ui.call([this, activationToken] {
     // Only a window on screen is brought forward: focus never undoes a hide.
     if (!window_ || !gtk_widget_get_visible(window_)) return;
     gtk_window_deiconify(GTK_WINDOW(window_));
-    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+    presentWithActivation(GTK_WINDOW(window_), activationToken);
   });
 }
 
@@ -151,7 +155,7 @@ void WebWindow::trayHostLost() {
   if (!window_ || gtk_widget_get_visible(window_)) return;
   if (isHidden()) {
     gtk_window_iconify(GTK_WINDOW(window_));
-    gtk_widget_show(window_);
+    showNative();
   } else if (firstLoadEnded_) {
     present();
   }
@@ -162,8 +166,20 @@ void WebWindow::load(const std::string& url) {
   if (const auto target = resolveWindowUrl(url)) webkit_web_view_load_uri(view_, target->c_str());
 }
 
-void WebWindow::present() {
+void WebWindow::showNative() {
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    // Known only now: the monitor, and whether GTK draws the title bar itself.
+    if (settings_.width > 0 && settings_.height > 0) {
+      fitFirstSize(GTK_WINDOW(window_), settings_.width, settings_.height, settings_.minWidth,
+                   settings_.minHeight);
+    }
+  }
   gtk_widget_show(window_);
+}
+
+void WebWindow::present() {
+  showNative();
   gtk_window_present(GTK_WINDOW(window_));
 }
 

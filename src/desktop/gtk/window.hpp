@@ -30,6 +30,7 @@ class WebWindow final : public Window {
   void setUrl(const std::string& url) override;
   void show() override;
   void focus() override;
+  void focusWithToken(const std::string& activationToken) override;
   void hide() override;
   void runScript(const std::string& script) override;
   void onClosing(std::function<void(CloseEvent&)> hook) override;
@@ -52,6 +53,7 @@ class WebWindow final : public Window {
                             gpointer self) noexcept;
 
   void load(const std::string& url);
+  void showNative();  // the first time at a size that fits the screen
   void present();
   void firstLoadEnded(bool failed);
   bool closeRequested();
@@ -70,6 +72,7 @@ class WebWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool firstLoadEnded_ = false;
+  bool shownBefore_ = false;
   // A load has committed or ended: the view holds a document that page scripts are for.
   bool hasDocument_ = false;
   bool loadFailed_ = false;
