@@ -37,6 +37,7 @@
       updateText: update ? update.textContent : null,
       downloadTitle: download ? download.title : null,
       visibility: document.visibilityState,
+      devicePixelRatio: window.devicePixelRatio,
       clicked: clicked
     };
   }

@@ -111,6 +111,10 @@ class DemoSite:
 OPENER_SCRIPT = """#!/bin/sh
 # Stand-in for the desktop's URL opener: records its arguments, one call a line,
 # the argument count first, each argument after a tab.
+# First (so both are there once the call is): the launch tokens it sees; a token meant for
+# the client's window must never reach the browser.
+printf 'XDG_ACTIVATION_TOKEN=%s\\tDESKTOP_STARTUP_ID=%s\\n' "${XDG_ACTIVATION_TOKEN-}" \\
+  "${DESKTOP_STARTUP_ID-}" >> "$KV_TEST_OPENED.tokens"
 { printf '%s' "$#"; for a in "$@"; do printf '\\t%s' "$a"; done; printf '\\n'; } >> "$KV_TEST_OPENED"
 """
 
@@ -154,6 +158,14 @@ class Sandbox:
         except FileNotFoundError:
             return []
         return [line.split("\t")[1:] for line in lines]
+
+    def opener_tokens(self):
+        """The launch token variables each call of the URL opener saw."""
+        try:
+            with open(self.opened_log + ".tokens") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

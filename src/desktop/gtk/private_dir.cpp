@@ -46,6 +46,9 @@ std::optional<std::string> PrivateDir::write(const std::string& name,
                                              std::span<const unsigned char> bytes) const {
   if (path_.empty()) return std::nullopt;
   std::string file = path_ + "/" + name;
+  if (const auto slash = file.rfind('/'); slash > path_.size()) {
+    if (g_mkdir_with_parents(file.substr(0, slash).c_str(), 0700) != 0) return std::nullopt;
+  }
   GErrorHolder error;
   if (!g_file_set_contents(file.c_str(), reinterpret_cast<const gchar*>(bytes.data()),
                            static_cast<gssize>(bytes.size()), error.out())) {

@@ -19,7 +19,8 @@ class PrivateDir final {
   ~PrivateDir();
 
   const std::string& path() const noexcept { return path_; }
-  // Writes bytes to the file name in this folder; the full path, or none on failure.
+  // Writes bytes to the file name in this folder, making the folders a name with "/" in it
+  // names; the full path, or none on failure.
   std::optional<std::string> write(const std::string& name,
                                    std::span<const unsigned char> bytes) const;
 

@@ -2,6 +2,8 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "desktop/gtk/tray_icon_theme.hpp"
+
 namespace kv::desktop::gtk {
 
 StatusIcon::~StatusIcon() { remove(); }
@@ -70,7 +72,8 @@ void StatusIcon::applyIcon() {
   // The indicator names icons from a theme folder; a new name per image, since panels
   // cache images by name.
   const std::string name = appId_ + "-tray-" + std::to_string(++iconVersion_);
-  if (!folder_->write(name + ".png", png)) return;
+  const std::span<const unsigned char> sizes[] = {png, largeIcon_};
+  if (!writeTrayIconTheme(*folder_, name, sizes)) return;
   app_indicator_set_icon_theme_path(indicator_.get(), folder_->path().c_str());
   app_indicator_set_icon_full(indicator_.get(), name.c_str(), shell_.name.c_str());
 }

@@ -20,7 +20,9 @@ namespace kv::desktop::gtk {
 // The status icon: an AppIndicator with the tray image and the attached menu.
 class StatusIcon final : public Tray {
  public:
-  StatusIcon(ShellContext& shell, std::string appId) : shell_(shell), appId_(std::move(appId)) {}
+  // largeIcon: the same design drawn large, for panels that draw the icon big or at 2x.
+  StatusIcon(ShellContext& shell, std::string appId, std::span<const unsigned char> largeIcon)
+      : shell_(shell), appId_(std::move(appId)), largeIcon_(largeIcon) {}
   StatusIcon(const StatusIcon&) = delete;
   StatusIcon& operator=(const StatusIcon&) = delete;
   StatusIcon(StatusIcon&&) = delete;
@@ -42,6 +44,7 @@ class StatusIcon final : public Tray {
 
   ShellContext& shell_;
   const std::string appId_;
+  const std::span<const unsigned char> largeIcon_;  // embedded in the program: lives as long
   std::mutex mutex_;
   std::vector<unsigned char> png_;
   std::string tooltip_;

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""The real kestravane binary on the screens people have: a small one, a 2x one, and a
+launch from a desktop that hands over an activation token. Each class needs its own session
+(scripts/desktop-session --size / --scale), on X11 or Wayland alike.
+
+    test_screens.py KESTRAVANE DEMO_SERVER CLASS
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import gi  # noqa: E402
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkPixbuf", "2.0")
+from bus_standins import DesktopServices, TrayMenu  # noqa: E402
+from gi.repository import GdkPixbuf, Gio, GLib, Gtk  # noqa: E402
+from harness import (ON_WAYLAND, Client, DemoSite, Paths, Sandbox, visible_windows,  # noqa: E402
+                     wait_for)
+
+MIN_WIDTH, MIN_HEIGHT = 420, 560
+
+
+def screen_and_frames():
+    """The screen (left, top, right, bottom) and the visible client windows' outer edges, in
+    the desktop's logical pixels; on Wayland the whole surface, shadow included, since that
+    is what the compositor places."""
+    if ON_WAYLAND:
+        from wayland_screen import output
+        left, top, right, bottom, _scale = output()
+        frames = [(w.left, w.top, w.right, w.bottom) for w in visible_windows()]
+        return (left, top, right, bottom), frames
+    from Xlib import display as xdisplay
+    connection = xdisplay.Display()
+    try:
+        root = connection.screen().root.get_geometry()
+        screen = (0, 0, root.width, root.height)
+    finally:
+        connection.close()
+    frames = []
+    for window in visible_windows():
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                               capture_output=True, text=True, check=True).stdout
+        g = dict(line.split("=", 1) for line in shell.split())
+        x, y, w, h = int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        frames.append((x, y, x + w, y + h))
+    return screen, frames
+
+
+class SessionCase(unittest.TestCase):
+    """Desktop stand-ins, the demo site and one client for the class."""
+
+    client_env = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.services = DesktopServices().start()
+        cls.addClassCleanup(cls.services.stop)
+        cls.site = DemoSite()
+        cls.addClassCleanup(cls.site.stop)
+        cls.sandbox = Sandbox()
+        cls.addClassCleanup(cls.sandbox.remove)
+        env = dict(cls.sandbox.env, **cls.client_env)
+        cls.client = Client(cls.sandbox, "-url", cls.site.base, env=env)
+        cls.addClassCleanup(cls.client.kill)
+        cls.item = wait_for("the client's tray item", lambda: cls.services.tray_item(cls.client.pid))
+
+
+class SmallScreen(SessionCase):
+    """Run on a 1400x900 screen, smaller than the 1440x900 the window asks for."""
+
+    def test_the_first_window_fits_the_screen(self):
+        wait_for("the visible window", visible_windows)
+        screen, frames = screen_and_frames()
+        self.assertEqual(len(frames), 1, frames)
+        left, top, right, bottom = frames[0]
+        self.assertEqual(screen[2:], (1400, 900), "the session is not the small screen")
+        self.assertGreaterEqual(left, screen[0], frames)
+        self.assertGreaterEqual(top, screen[1], frames)
+        self.assertLessEqual(right, screen[2], frames)
+        self.assertLessEqual(bottom, screen[3], frames)
+        # Shrunk to fit, not to the minimum: most of the screen is the window's.
+        self.assertGreater(right - left, 1200, frames)
+        self.assertGreater(bottom - top, 750, frames)
+
+
+class HighDensity(SessionCase):
+    """Run at scale 2: an output scale of 2 on Weston, GDK_SCALE=2 on X11."""
+
+    def test_the_page_has_a_device_pixel_ratio_of_2(self):
+        report = self.site.wait_report("a page report", lambda r: r["path"] == "/")
+        self.assertEqual(report["devicePixelRatio"], 2)
+
+    def test_the_tray_icon_is_there_at_the_sizes_panels_ask_for(self):
+        # What a panel does with the item: look its icon name up in its theme path, at the
+        # size it draws and its scale, as GTK-based panels do.
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def item_property(name):
+            reply = bus.call_sync(
+                self.item.bus_name, self.item.path, "org.freedesktop.DBus.Properties", "Get",
+                GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", name)), None,
+                Gio.DBusCallFlags.NONE, 5000, None)
+            return reply.unpack()[0]
+
+        wait_for("a tray icon name", lambda: item_property("IconName"))
+        theme = Gtk.IconTheme.new()
+        theme.append_search_path(item_property("IconThemePath"))
+        name = item_property("IconName")
+        for size, scale in [(16, 1), (22, 1), (22, 2), (24, 2), (32, 2), (48, 2), (64, 2)]:
+            with self.subTest(size=size, scale=scale):
+                found = theme.lookup_icon_for_scale(name, size, scale, 0)
+                self.assertIsNotNone(found, f"no icon {name!r}")
+                _format, width, height = GdkPixbuf.Pixbuf.get_file_info(found.get_filename())
+                # Drawn at least as large as the panel shows it: scaled down, never up.
+                self.assertGreaterEqual(min(width, height), size * scale, found.get_filename())
+
+    def test_the_notification_icon_is_sharp_at_2x(self):
+        note = wait_for("the update notification",
+                        lambda: self.services.notifications(self.client.pid))[0]
+        self.assertTrue(os.path.isabs(note.icon), note)
+        _format, width, height = GdkPixbuf.Pixbuf.get_file_info(note.icon)
+        # Notification servers draw icons at up to 48 px (64 on some), twice that here.
+        self.assertGreaterEqual(min(width, height), 2 * 64)
+
+
+class LaunchToken(SessionCase):
+    """Started the way a desktop launcher starts it on Wayland, with an activation token."""
+
+    client_env = {"XDG_ACTIVATION_TOKEN": "kv-launch-token", "DESKTOP_STARTUP_ID": ""}
+
+    def test_the_window_shows_and_the_token_never_reaches_the_browser(self):
+        wait_for("the visible window", visible_windows)
+        self.site.wait_report("the start page, decorated",
+                              lambda r: r["path"] == "/" and r.get("dataClient") == "desktop")
+        self.site.click("#link-ext")
+        wait_for("the browser opened", self.sandbox.opened)
+        self.assertEqual(self.sandbox.opener_tokens(),
+                         ["XDG_ACTIVATION_TOKEN=\tDESKTOP_STARTUP_ID="])
+        # The window still answers the tray after the launch token was used.
+        TrayMenu(self.item).click("Macro")
+        self.site.wait_report("the macro page", lambda r: r["path"] == "/macro")
+        self.assertTrue(visible_windows())
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
