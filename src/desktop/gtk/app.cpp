@@ -14,9 +14,13 @@ namespace kv::desktop::gtk {
 
 namespace {
 
-std::string displayName() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display ? display : "(unset)";
+// GDK tries Wayland first, then X11 (unless GDK_BACKEND picks one): the error names both.
+std::string displayNames() {
+  auto value = [](const char* name) {
+    const char* text = std::getenv(name);
+    return std::string(text && *text ? text : "(unset)");
+  };
+  return "WAYLAND_DISPLAY=" + value("WAYLAND_DISPLAY") + " DISPLAY=" + value("DISPLAY");
 }
 
 }  // namespace
@@ -95,7 +99,7 @@ Error ShellApp::run() {
   if (!gtk_init_check(nullptr, nullptr)) {
     stopServices();
     stage_ = Stage::ended;
-    return "cannot open display: " + displayName();
+    return "cannot open display: " + displayNames();
   }
   shell_.icon = pixbufFromPng(settings_.icon);
   if (shell_.icon) gtk_window_set_default_icon(shell_.icon.get());

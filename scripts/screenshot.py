@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Inside a desktop session (scripts/desktop-session): starts the demo site and the client
+on it, waits until the page shows the client's version and the update button, and saves the
+whole screen as a PNG. scripts/screenshots calls it once per kind of desktop.
+
+    screenshot.py KESTRAVANE DEMO_SERVER OUTPUT.png
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from bus_standins import DesktopServices  # noqa: E402
+from harness import ON_WAYLAND, Client, DemoSite, Paths, Sandbox, visible_windows, wait_for  # noqa: E402
+
+
+def save_screen(out):
+    if ON_WAYLAND:
+        # weston-screenshooter writes wayland-screenshot-<time>.png into its working folder.
+        folder = tempfile.mkdtemp()
+        try:
+            subprocess.run(["weston-screenshooter"], cwd=folder, check=True, timeout=30)
+            shot, = glob.glob(os.path.join(folder, "*.png"))
+            shutil.move(shot, out)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
+    import gi
+    gi.require_version("Gdk", "3.0")
+    from gi.repository import Gdk
+    root = Gdk.get_default_root_window()
+    Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height()).savev(
+        out, "png", [], [])
+
+
+def main():
+    Paths.binary, Paths.demo_server, out = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
+    services = DesktopServices().start()
+    site = DemoSite()
+    sandbox = Sandbox()
+    client = Client(sandbox, "-url", site.base)
+    try:
+        wait_for("the window", visible_windows, timeout=60)
+        site.wait_report("the page with the version and the update button",
+                         lambda r: r.get("hasUpdateButton"), timeout=60)
+        time.sleep(1)  # the last frame on screen
+        save_screen(out)
+    finally:
+        client.kill()
+        site.stop()
+        sandbox.remove()
+        services.stop()
+
+
+if __name__ == "__main__":
+    main()
