@@ -6,6 +6,7 @@ launch from a desktop that hands over an activation token. Each class needs its 
     test_screens.py KESTRAVANE DEMO_SERVER CLASS
 """
 
+import glob
 import os
 import subprocess
 import sys
@@ -128,8 +129,9 @@ class HighDensity(SessionCase):
         self.assertGreaterEqual(min(width, height), 2 * 64)
 
 
-class LaunchToken(SessionCase):
-    """Started the way a desktop launcher starts it on Wayland, with an activation token."""
+class LaunchEnvironment(SessionCase):
+    """Started the way a desktop launcher starts it on Wayland, with an activation token, on a
+    machine without a GPU."""
 
     client_env = {"XDG_ACTIVATION_TOKEN": "kv-launch-token", "DESKTOP_STARTUP_ID": ""}
 
@@ -145,6 +147,30 @@ class LaunchToken(SessionCase):
         TrayMenu(self.item).click("Macro")
         self.site.wait_report("the macro page", lambda r: r["path"] == "/macro")
         self.assertTrue(visible_windows())
+
+    def test_without_a_gpu_render_node_the_web_process_draws_to_shared_memory(self):
+        if glob.glob("/dev/dri/renderD*"):
+            self.skipTest("this machine has a GPU render node")
+        wait_for("the visible window", visible_windows)
+
+        def web_processes():
+            found = []
+            for entry in glob.glob("/proc/[0-9]*/cmdline"):
+                try:
+                    with open(entry, "rb") as f:
+                        argv = f.read().split(b"\0")
+                    if not argv[0].endswith(b"WebKitWebProcess"):
+                        continue
+                    with open(entry.replace("cmdline", "environ"), "rb") as f:
+                        environ = f.read().split(b"\0")
+                    if f"KV_TEST_OPENED={self.sandbox.opened_log}".encode() in environ:
+                        found.append(environ)
+                except OSError:
+                    continue
+            return found
+
+        for environ in wait_for("the client's web process", web_processes):
+            self.assertIn(b"WEBKIT_DISABLE_DMABUF_RENDERER=1", environ)
 
 
 if __name__ == "__main__":
