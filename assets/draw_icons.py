@@ -17,7 +17,7 @@ import sys
 import zlib
 
 APP_ID = "eu.kestravane.Desktop"
-HICOLOR_SIZES = (64, 128, 256, 512)
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 GREEN = (0x1E, 0x3A, 0x2F)
 CREAM = (0xF6, 0xF1, 0xE7)

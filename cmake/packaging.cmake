@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # tests, benchmarks and fuzzers first: build kestravane, then install or pack.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-set(KV_ICON_SIZES 64 128 256 512)
+set(KV_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 
 if(KV_BUILD_DESKTOP)
   install(FILES ${PROJECT_SOURCE_DIR}/data/${KV_APP_ID}.desktop

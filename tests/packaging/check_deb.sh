@@ -42,7 +42,7 @@ fi
 share=$scratch/root/usr/share
 [ -f "$share/applications/$app_id.desktop" ] || fail "no desktop file"
 [ -f "$share/metainfo/$app_id.metainfo.xml" ] || fail "no metainfo"
-for n in 64 128 256 512; do
+for n in 16 22 24 32 48 64 128 256 512; do
   icon=$share/icons/hicolor/${n}x$n/apps/$app_id.png
   file -b "$icon" 2>/dev/null | grep -q "^PNG image data, $n x $n," || fail "no ${n}px icon at $icon"
 done

@@ -16,7 +16,7 @@ import zlib
 ASSETS = ""
 APP_ID = "eu.kestravane.Desktop"
 ICONS = [("app-icon.png", 1024), ("tray-icon.png", 64)] + [
-    (os.path.join("hicolor", f"{n}x{n}", f"{APP_ID}.png"), n) for n in (64, 128, 256, 512)
+    (os.path.join("hicolor", f"{n}x{n}", f"{APP_ID}.png"), n) for n in (16, 22, 24, 32, 48, 64, 128, 256, 512)
 ]
 COLOURS = {"green": (0x1E, 0x3A, 0x2F), "cream": (0xF6, 0xF1, 0xE7), "amber": (0xE7, 0xB1, 0x5A)}
 CORNER_SHARE = 13 / 64  # the corner radius, as a share of the side
