@@ -56,6 +56,7 @@ class SessionCase(unittest.TestCase):
     """Desktop stand-ins, the demo site and one client for the class."""
 
     client_env = {}
+    client_env_dropped = ()
 
     @classmethod
     def setUpClass(cls):
@@ -66,6 +67,8 @@ class SessionCase(unittest.TestCase):
         cls.sandbox = Sandbox()
         cls.addClassCleanup(cls.sandbox.remove)
         env = dict(cls.sandbox.env, **cls.client_env)
+        for name in cls.client_env_dropped:
+            env.pop(name, None)
         cls.client = Client(cls.sandbox, "-url", cls.site.base, env=env)
         cls.addClassCleanup(cls.client.kill)
         cls.item = wait_for("the client's tray item", lambda: cls.services.tray_item(cls.client.pid))
@@ -130,10 +133,12 @@ class HighDensity(SessionCase):
 
 
 class LaunchEnvironment(SessionCase):
-    """Started the way a desktop launcher starts it on Wayland, with an activation token, on a
-    machine without a GPU."""
+    """Started the way a desktop launcher starts it on Wayland, with an activation token and
+    no GDK_BACKEND (GTK picks the display server: Wayland in the Wayland session, where the
+    window would not show if the client forced X11), on a machine without a GPU."""
 
     client_env = {"XDG_ACTIVATION_TOKEN": "kv-launch-token", "DESKTOP_STARTUP_ID": ""}
+    client_env_dropped = ("GDK_BACKEND",)
 
     def test_the_window_shows_and_the_token_never_reaches_the_browser(self):
         wait_for("the visible window", visible_windows)
