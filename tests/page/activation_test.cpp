@@ -16,8 +16,8 @@ std::string windowProperty(GtkWidget* window, const char* name) {
   GdkAtom type = GDK_NONE;
   gint format = 0, length = 0;
   guchar* data = nullptr;
-  if (!gdk_property_get(gtk_widget_get_window(window), gdk_atom_intern(name, FALSE),
-                        GDK_NONE, 0, 1024, FALSE, &type, &format, &length, &data)) {
+  if (!gdk_property_get(gtk_widget_get_window(window), gdk_atom_intern(name, FALSE), GDK_NONE, 0,
+                        1024, FALSE, &type, &format, &length, &data)) {
     return {};
   }
   std::string value(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));

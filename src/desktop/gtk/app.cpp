@@ -62,7 +62,9 @@ Tray& ShellApp::createTray() {
   StatusIcon* tray;
   {
     std::lock_guard lock(objectsMutex_);
-    tray = trays_.emplace_back(std::make_unique<StatusIcon>(shell_, settings_.appId, settings_.icon)).get();
+    tray =
+        trays_.emplace_back(std::make_unique<StatusIcon>(shell_, settings_.appId, settings_.icon))
+            .get();
   }
   shell_.ui.call([this, tray] {
     if (shell_.ui.isOpen()) tray->build(folder_ ? &*folder_ : nullptr);

@@ -43,8 +43,8 @@ void fitFirstSize(GtkWindow* window, int wantedWidth, int wantedHeight, int minW
   gdk_monitor_get_workarea(monitor, &area);
   const rules::Size decoration = clientDecorationSize(window);
   const rules::Size size = rules::fitToWorkArea(
-      {wantedWidth, wantedHeight},
-      {area.width - decoration.width, area.height - decoration.height}, {minWidth, minHeight});
+      {wantedWidth, wantedHeight}, {area.width - decoration.width, area.height - decoration.height},
+      {minWidth, minHeight});
   gtk_window_set_default_size(window, size.width, size.height);
 }
 

@@ -11,8 +11,8 @@ namespace {
 
 // The width in a PNG's header, which comes first in every PNG file.
 std::optional<std::uint32_t> pngWidth(std::span<const unsigned char> png) {
-  static constexpr std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a,
-                                                          '\n'};
+  static constexpr std::array<unsigned char, 8> signature{0x89, 'P',  'N',  'G',
+                                                          '\r', '\n', 0x1a, '\n'};
   if (png.size() < 24 || std::memcmp(png.data(), signature.data(), signature.size()) != 0 ||
       std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
     return std::nullopt;
@@ -32,8 +32,7 @@ bool writeTrayIconTheme(const PrivateDir& folder, const std::string& name,
     const auto width = pngWidth(png);
     if (!width) continue;
     const std::string side = std::to_string(*width);
-    if (!folder.write("hicolor/" + side + "x" + side + "/apps/" + name + ".png", png))
-      return false;
+    if (!folder.write("hicolor/" + side + "x" + side + "/apps/" + name + ".png", png)) return false;
   }
   return true;
 }
