@@ -66,7 +66,11 @@ def home(params, port):
 <li><a id="link-macro" href="/macro">Macro</a></li>
 </ul></section>
 <section class="card"><label for="note">Note to self</label>
-<input id="note" type="text" placeholder="Watch the 10:00 PMI print"></section>"""
+<input id="note" type="text" placeholder="Watch the 10:00 PMI print"></section>
+<section class="card" id="desk"><h2>Desk</h2><p id="desk-unread">0 unread messages</p>
+<button class="pf-chip" id="desk-new" type="button">New message</button>
+<button class="pf-chip" id="desk-read" type="button">Mark all read</button></section>
+<script src="/static/desk.js"></script>"""
     return _page(title, f"<h1>{html.escape(title)}</h1>\n{lead}\n{links}", current)
 
 
@@ -154,3 +158,76 @@ def stress():
 <section class="card" id="stress"><button id="stress-post" type="button">Post</button></section>
 {script}"""
     return _page("Stress", body, "")
+
+
+def alerts(frame_origin):
+    """A test hook, not part of the site: buttons that post the page's own notifications,
+    change the unread count in the title, and load a frame of another origin. What happens
+    to the notifications comes back as "/__alert-event" beacons."""
+    script = """<script>
+(function () {
+  "use strict";
+  function tell(event, extra) {
+    fetch("/__alert-event?event=" + event + (extra || ""), { keepalive: true })
+      .catch(function () {});
+  }
+  var last = null;
+  function post(title, body, tag) {
+    var options = { body: body };
+    if (tag) options.tag = tag;
+    var note = new Notification(title, options);
+    note.onclick = function () { tell("click", "&title=" + encodeURIComponent(title)); };
+    note.onclose = function () { tell("close", "&title=" + encodeURIComponent(title)); };
+    last = note;
+  }
+  var actions = {
+    "notify": function () { post("Price <b>alert</b>", "EUR/USD <i>1.09</i> & rising", "fx"); },
+    "notify-again": function () { post("Price alert 2", "EUR/USD 1.10", "fx"); },
+    "notify-untagged": function () { post("Desk", "Morning call in 5 minutes"); },
+    "close": function () { if (last) last.close(); },
+    "flood": function () {
+      for (var i = 0; i < 50; i++) post("Tick " + i, "DAX " + (18000 + i));
+      tell("flooded");
+    },
+    "count-3": function () { document.title = "(3) Alerts · KestraVane"; },
+    "count-0": function () { document.title = "(0) Alerts · KestraVane"; },
+    "frame": function () {
+      var frame = document.createElement("iframe");
+      frame.src = "%s/__alerts-frame";
+      document.body.appendChild(frame);
+    }
+  };
+  Object.keys(actions).forEach(function (id) {
+    document.getElementById(id).addEventListener("click", actions[id]);
+  });
+  tell("permission", "&value=" + ("Notification" in window ? Notification.permission : "none"));
+})();
+</script>""" % html.escape(frame_origin, quote=True)
+    buttons = "".join(
+        f'<button class="pf-chip" id="{name}" type="button">{name}</button>'
+        for name in ("notify", "notify-again", "notify-untagged", "close", "flood", "count-3",
+                     "count-0", "frame"))
+    body = f"""<h1>Alerts</h1>
+<section class="card" id="alerts">{buttons}</section>
+{script}"""
+    return _page("Alerts", body, "")
+
+
+def alerts_frame():
+    """A frame of another origin: it asks for the notification permission, tries to post
+    anyway, and reports both."""
+    return """<!doctype html><html><head><meta charset="utf-8"><title>Frame</title></head><body>
+<script>
+(function () {
+  "use strict";
+  var before = "Notification" in window ? Notification.permission : "none";
+  function tell(answer) {
+    try { new Notification("From a frame", { body: "should never show" }); } catch (e) {}
+    fetch("/__alert-event?event=frame&before=" + before + "&answer=" + answer,
+          { keepalive: true }).catch(function () {});
+  }
+  if (before === "none") tell("none");
+  else Notification.requestPermission().then(tell, function () { tell("error"); });
+})();
+</script></body></html>
+"""

@@ -14,6 +14,9 @@ Harness endpoints (all under /__):
     GET  /__clicked    beacon sent as the page clicks a queued selector
     GET  /__stress/    a page whose button posts a flood of messages to the client
     GET  /__stress-done  beacon sent once the flood is posted, with its counts
+    GET  /__alerts     a page whose buttons post notifications and set the title's count
+    GET  /__alerts-frame  the same page's frame of another origin (http://localhost:<port>)
+    GET  /__alert-event  beacon of what became of the notifications (click, close, ...)
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
 """
 
@@ -155,7 +158,12 @@ def make_handler(site, harness):
                 self._send_json(harness.report())
             elif path in ("/__stress", "/__stress/"):
                 self._send(200, pages.stress(), pages.HTML)
-            elif path in ("/__loaded", "/__clicked", "/__stress-done"):
+            elif path in ("/__alerts", "/__alerts/"):
+                # The frame comes from "localhost": another origin on the same server.
+                self._send(200, pages.alerts(f"http://localhost:{port}"), pages.HTML)
+            elif path == "/__alerts-frame":
+                self._send(200, pages.alerts_frame(), pages.HTML)
+            elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)

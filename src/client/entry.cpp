@@ -85,6 +85,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
           [&openInBrowser, &latestUpdate](const std::string& message) {
             handlePageMessage(message, openInBrowser, latestUpdate);
           },
+      .alerts = notifier.get(),
   });
   if (!app) return fail("the desktop shell could not be created");
   openInBrowser.bind([&app](const std::string& url) { return app->openInBrowser(url); });

@@ -7,6 +7,7 @@
 
 #include "desktop/error.hpp"
 #include "desktop/menu.hpp"
+#include "desktop/notifier.hpp"
 #include "desktop/service.hpp"
 #include "desktop/tray.hpp"
 #include "desktop/window.hpp"
@@ -22,6 +23,8 @@ struct AppSettings {
   std::vector<Service*> services;          // started by run(), in order
   // Every text a page posts on the "external" channel (non-strings as their JSON text).
   std::function<void(const std::string& message)> onPageMessage;
+  // Shows the site's own notifications (the page's Notification API); none: dropped.
+  Notifier* alerts = nullptr;
 };
 
 // The application: its windows, tray, browser opener and main loop.

@@ -17,6 +17,9 @@ struct WindowSettings {
   int minWidth = 0, minHeight = 0;
   std::string url;
   Rgba background;
+  // The site whose pages may post desktop notifications and show an unread count in
+  // their title ("(3) …"); empty: no page may.
+  std::string site;
 };
 
 // A window-closing request. Any hook may cancel it; the window then stays.

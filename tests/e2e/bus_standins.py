@@ -1,5 +1,6 @@
 """Stand-ins for the desktop services the client talks to over the session bus: a tray host
-(org.kde.StatusNotifierWatcher) and a notification server (org.freedesktop.Notifications).
+(org.kde.StatusNotifierWatcher), a notification server (org.freedesktop.Notifications) and
+a dock that listens for com.canonical.Unity.LauncherEntry counts.
 Both live in the test process on a connection of their own, served by a GLib main loop in
 a thread, and record what the client asked of them."""
 
@@ -117,6 +118,8 @@ class DesktopServices:
         self._lock = threading.Lock()
         self._items = []
         self._notifications = []
+        self._closed_ids = []
+        self._launcher_updates = []
         self._next_id = 1
         self._ready = threading.Event()
         self._failure = None
@@ -161,6 +164,9 @@ class DesktopServices:
                 "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                 "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE,
                 self._on_name_owner_changed)
+            self._connection.signal_subscribe(
+                None, "com.canonical.Unity.LauncherEntry", "Update", None, None,
+                Gio.DBusSignalFlags.NONE, self._on_launcher_update)
             self._own(WATCHER_NAME)
             if self._notification_kind != "absent":
                 self._own(NOTIFICATIONS_NAME)
@@ -242,8 +248,16 @@ class DesktopServices:
                     self._unanswered.append(invocation)
                     return
             invocation.return_value(GLib.Variant("(u)", (notification_id,)))
+        elif method == "CloseNotification":
+            notification_id = params.unpack()[0]
+            with self._lock:
+                self._closed_ids.append(notification_id)
+            invocation.return_value(None)
+            connection.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME,
+                                   "NotificationClosed", GLib.Variant("(uu)", (notification_id, 3)))
         elif method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["body", "icon-static", "sound"],)))
+            invocation.return_value(
+                GLib.Variant("(as)", (["actions", "body", "body-markup", "icon-static", "sound"],)))
         elif method == "GetServerInformation":
             invocation.return_value(
                 GLib.Variant("(ssss)", ("kv-test-notifications", "KestraVane tests", "1", "1.2")))
@@ -254,6 +268,50 @@ class DesktopServices:
         """The Notify calls of process pid, or of every process."""
         with self._lock:
             return [n for n in self._notifications if pid is None or n.pid == pid]
+
+    def closed_ids(self):
+        """The ids that CloseNotification was called with, in order."""
+        with self._lock:
+            return list(self._closed_ids)
+
+    def click(self, notification_id, activation_token=None):
+        """What a server does when the user clicks a bubble: the activation token first,
+        where it has one, then the default action."""
+        if activation_token:
+            self._emit_notification_signal("ActivationToken", "(us)",
+                                           (notification_id, activation_token))
+        self._emit_notification_signal("ActionInvoked", "(us)", (notification_id, "default"))
+
+    def dismiss(self, notification_id):
+        """The user closed the bubble (reason 2)."""
+        self._emit_notification_signal("NotificationClosed", "(uu)", (notification_id, 2))
+
+    def _emit_notification_signal(self, name, signature, values):
+        self._connection.emit_signal(None, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, name,
+                                     GLib.Variant(signature, values))
+
+    # -- dock --------------------------------------------------------------------------
+
+    def _on_launcher_update(self, connection, sender, path, interface, signal, params):
+        app_uri, properties = params.unpack()
+        pid = _sender_pid(connection, sender)
+        with self._lock:
+            self._launcher_updates.append((pid, app_uri, properties))
+
+    def launcher_updates(self, pid):
+        """The LauncherEntry Update signals of process pid: (application URI, properties)."""
+        with self._lock:
+            return [(uri, props) for p, uri, props in self._launcher_updates if p == pid]
+
+
+def tray_properties(item, names=("Title", "IconName", "XAyatanaLabel")):
+    """Some StatusNotifierItem properties of a tray item, read over the bus."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync(item.bus_name, item.path, "org.freedesktop.DBus.Properties", "GetAll",
+                          GLib.Variant("(s)", ("org.kde.StatusNotifierItem",)), None,
+                          Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+    everything = reply.unpack()[0]
+    return {name: everything.get(name) for name in names}
 
 
 class TrayMenu:

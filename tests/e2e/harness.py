@@ -142,6 +142,7 @@ class Sandbox:
             "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
             "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
             "XDG_DATA_HOME": os.path.join(self.root, "data"),
+            "XDG_STATE_HOME": os.path.join(self.root, "state"),
             "KV_TEST_OPENED": self.opened_log,
         })
         # No accessibility bus to start in every test session; on Wayland the tests close

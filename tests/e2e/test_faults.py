@@ -122,6 +122,23 @@ class SilentNotificationServer(FaultTestCase):
         self.assertFalse(os.path.exists(self.sandbox.lock_file))
 
 
+    def test_page_notifications_wait_for_the_server_without_holding_the_window_up(self):
+        self.site_path = "/__alerts"  # no release there: no update notification either
+        client, menu = self.start_client()
+        self.site.wait_report("the alerts page", lambda r: r["path"] == "/__alerts/")
+        self.site.click("#notify", "#notify-again", "#notify-untagged")
+        notes = lambda: self.services.notifications(client.pid)  # noqa: E731
+        wait_for("two Notify calls, the second tag's one held for the first's answer",
+                 lambda: [n.summary for n in notes()] == ["Price <b>alert</b>", "Desk"])
+        # The window's main loop answers while both calls still wait.
+        self.assert_answers_the_tray(client, menu)
+        self.assertEqual(len(notes()), 2)
+        # The first call's time-out lets the held replacement go, as a new bubble.
+        third = wait_for("the held replacement sent", lambda: len(notes()) == 3 and notes()[2],
+                         timeout=NOTIFY_REPLY_TIMEOUT + SLACK)
+        self.assertEqual((third.summary, third.replaces_id), ("Price alert 2", 0))
+
+
 class NoUrlOpener(FaultTestCase):
     def test_links_and_the_update_entry_crash_nothing_without_xdg_open(self):
         empty_bin = os.path.join(self.sandbox.root, "empty-bin")

@@ -189,6 +189,7 @@ TEST(EntryCommandLine, SiteComesFromFlagThenEnvironmentThenTheBuiltInDefault) {
     EXPECT_EQ(records(run.err.str()),
               Events{startingRecord(c.siteBase == "" ? "\"\"" : c.siteBase)});
     EXPECT_EQ(run.window.url, c.siteBase + "/");
+    EXPECT_EQ(run.window.site, c.siteBase);
   }
 }
 
@@ -219,6 +220,9 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   EXPECT_EQ(run.serviceNames, Events{"notifications"});
   EXPECT_TRUE(run.settings.onPageMessage);
 
+  // The site's own notifications go through the same service as the update's.
+  ASSERT_EQ(run.settings.services.size(), 1u);
+  EXPECT_EQ(run.settings.alerts, run.settings.services.front());
   EXPECT_EQ(run.window.name, "main");
   EXPECT_EQ(run.window.title, "KestraVane");
   EXPECT_EQ(run.window.width, 1440);

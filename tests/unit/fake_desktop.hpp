@@ -254,6 +254,10 @@ class FakeNotifier final : public desktop::Notifier {
     journal_.add("notify " + id + " | " + title + " | " + body);
     return notifyResult_;
   }
+  void post(desktop::Alert alert) override {
+    journal_.add("post " + alert.id + " | " + alert.title + " | " + alert.body);
+  }
+  void withdraw(const std::string& id) override { journal_.add("withdraw " + id); }
 
  private:
   Journal& journal_;

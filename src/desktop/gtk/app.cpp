@@ -34,10 +34,24 @@ ShellApp::ShellApp(AppSettings settings)
   shell_.onPageMessage = settings_.onPageMessage;
   shell_.quit = [this] { quit(); };
   shell_.fail = [this] { failHard(); };
+  shell_.alerts = settings_.alerts;
+  doNotDisturb_.emplace(settings_.appId);
+  shell_.doNotDisturb = &*doNotDisturb_;
+  launcherEntry_.emplace(settings_.appId);
+  shell_.showUnreadCount = [this](unsigned count) { showUnreadCount(count); };
+}
+
+void ShellApp::showUnreadCount(unsigned count) {
+  {
+    std::lock_guard lock(objectsMutex_);
+    for (auto& tray : trays_) tray->setCount(count);
+  }
+  launcherEntry_->setCount(count);
 }
 
 ShellApp::~ShellApp() {
   shell_.ui.close();
+  shell_.showUnreadCount = nullptr;
   std::lock_guard lock(objectsMutex_);
   trays_.clear();
   menus_.clear();

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "desktop/app.hpp"
+#include "desktop/gtk/do_not_disturb.hpp"
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/instance_lock.hpp"
+#include "desktop/gtk/launcher_entry.hpp"
 #include "desktop/gtk/private_dir.hpp"
 #include "desktop/gtk/shell_context.hpp"
 #include "desktop/gtk/tray.hpp"
@@ -38,6 +40,7 @@ class ShellApp final : public App {
   enum class Stage { created, running, shuttingDown, ended };
 
   Error startServices();
+  void showUnreadCount(unsigned count);
   void stopServices() noexcept;
   void buildNatives();
   void shutdown();
@@ -58,6 +61,8 @@ class ShellApp final : public App {
   // UI thread only.
   std::optional<PrivateDir> folder_;
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
+  std::optional<DoNotDisturb> doNotDisturb_;
+  std::optional<LauncherEntry> launcherEntry_;
   SourceId interruptSignal_, terminateSignal_;
   bool quitBeforeLoop_ = false;
 };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "desktop/gtk/closure.hpp"
+#include "desktop/gtk/do_not_disturb.hpp"
+#include "desktop/gtk/print.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -47,6 +49,17 @@ class MenuBuilder {
       gtk_widget_add_accelerator(item, "activate", accelerators_, alsoOn.key, alsoOn.modifiers,
                                  GtkAccelFlags{});
     }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+    return item;
+  }
+
+  // A check item; toggled(active) follows each change the user makes.
+  GtkWidget* check(const std::string& label, bool active, std::function<void(bool)> toggled) {
+    GtkWidget* item = gtk_check_menu_item_new_with_label(label.c_str());
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), active);
+    connectAction(item, "toggled", [item, toggled = std::move(toggled)] {
+      toggled(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+    });
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     return item;
   }
@@ -101,6 +114,13 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
   menus.beginMenu(bar, shell->name);
   menus.entry("About " + shell->name, [window, shell] { showAbout(window, *shell); });
   menus.separator();
+  if (DoNotDisturb* doNotDisturb = shell->doNotDisturb) {
+    // Holds the site's alerts back; the unread count still shows.
+    menus.check("Do Not Disturb", doNotDisturb->on(),
+                [doNotDisturb](bool on) { doNotDisturb->set(on); });
+  }
+  menus.entry("Print…", [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
+  menus.separator();
   menus.entry("Quit " + shell->name, [shell] { shell->quit(); }, {GDK_KEY_q, ctrl});
 
   menus.beginMenu(bar, "File");
@@ -118,6 +138,12 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
   // No Backspace shortcut: as an accelerator it would swallow the key in every text field.
   menus.entry("Delete", edit("Delete"));
   menus.entry("Select All", edit(WEBKIT_EDITING_COMMAND_SELECT_ALL), {GDK_KEY_a, ctrl});
+  if (FindBar* find = target.findBar) {
+    menus.separator();
+    menus.entry("Find…", [find] { find->open(); }, {GDK_KEY_f, ctrl});
+    menus.entry("Find Next", [find] { find->next(); }, {GDK_KEY_g, ctrl});
+    menus.entry("Find Previous", [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
+  }
 
   menus.beginMenu(bar, "View");
   menus.entry("Reload", [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl});

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "desktop/gtk/find_bar.hpp"
 #include "desktop/gtk/shell_context.hpp"
 
 namespace kv::desktop::gtk {
@@ -14,10 +15,12 @@ struct MenuBarTarget {
   WebKitWebView* view;
   ShellContext* shell;
   std::function<void()> learnMore;
+  FindBar* findBar = nullptr;  // Edit > Find…; none: no find entries
 };
 
-// The standard menu bar: the application menu (About, Quit), File, Edit, View, Window and
-// Help, with Ctrl in place of Cmd and F11 for full screen. Its shortcuts go into accelerators.
+// The standard menu bar: the application menu (About, Do Not Disturb, Print…, Quit), File,
+// Edit (with Find…), View, Window and Help, with Ctrl in place of Cmd and F11 for full
+// screen. Its shortcuts go into accelerators.
 GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators);
 
 }  // namespace kv::desktop::gtk

@@ -15,8 +15,29 @@ constexpr int replyTimeoutMs = 5000;
 BusNotifier::BusNotifier(std::string appId, std::span<const unsigned char> icon)
     : appId_(std::move(appId)), iconPng_(icon.begin(), icon.end()) {}
 
+BusNotifier::~BusNotifier() { stop(); }
+
 Error BusNotifier::start() {
-  return connection() ? std::nullopt : Error("notifications require a session bus");
+  GObjectPtr<GDBusConnection> bus = connection();
+  if (!bus) return "notifications require a session bus";
+  // Clicks and closes come back as signals; subscribed here, on the thread that runs the
+  // main loop, so they arrive on the UI thread.
+  if (!signalSubscription_) {
+    signalSubscription_ = g_dbus_connection_signal_subscribe(
+        bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", nullptr,
+        "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onServerSignal, this,
+        nullptr);
+  }
+  return std::nullopt;
+}
+
+void BusNotifier::stop() {
+  g_cancellable_cancel(cancellable_.get());
+  if (signalSubscription_) {
+    std::lock_guard lock(mutex_);
+    if (bus_) g_dbus_connection_signal_unsubscribe(bus_.get(), signalSubscription_);
+    signalSubscription_ = 0;
+  }
 }
 
 // The update check can find a release before the main loop (and so start()) has run: the
@@ -35,6 +56,35 @@ GObjectPtr<GDBusConnection> BusNotifier::connection() {
   return bus;
 }
 
+std::string BusNotifier::iconPath() {
+  std::lock_guard lock(mutex_);
+  // Servers take the icon as a file; written at the first notification, so a run that
+  // shows none leaves no folder behind, whichever way it ends.
+  if (!folder_ && !iconPng_.empty()) {
+    folder_ = PrivateDir::create(appId_ + "-notify");
+    if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
+  }
+  return iconPath_;
+}
+
+GVariant* BusNotifier::notifyParameters(guint32 replaces, const std::string& title,
+                                        const std::string& body, bool clickable) {
+  const std::string icon = iconPath();
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  if (clickable) {
+    // "default" is the click on the bubble itself; servers show no button for it.
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", "Open");
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
+  g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
+  return g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(), title.c_str(),
+                       body.c_str(), &actions, &hints, -1);
+}
+
 Error BusNotifier::notify(const std::string& id, const std::string& title,
                           const std::string& body) {
   if (id.empty()) return "notification id is empty";
@@ -42,27 +92,11 @@ Error BusNotifier::notify(const std::string& id, const std::string& title,
   GObjectPtr<GDBusConnection> bus = connection();
   if (!bus) return "notifications require a session bus";
   guint32 replaces = 0;
-  std::string icon;
   {
     std::lock_guard lock(mutex_);
     if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
-    // Servers take the icon as a file; written at the first notification, so a run that
-    // shows none leaves no folder behind, whichever way it ends.
-    if (!folder_ && !iconPng_.empty()) {
-      folder_ = PrivateDir::create(appId_ + "-notify");
-      if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
-    }
-    icon = iconPath_;
   }
-
-  GVariantBuilder actions;
-  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
-  g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(),
-                                       title.c_str(), body.c_str(), &actions, &hints, -1);
+  GVariant* parameters = notifyParameters(replaces, title, body, false);
 
   GErrorHolder error;
   GVariantPtr reply(g_dbus_connection_call_sync(

@@ -23,15 +23,37 @@ class BusNotifier final : public Notifier {
   BusNotifier& operator=(const BusNotifier&) = delete;
   BusNotifier(BusNotifier&&) = delete;
   BusNotifier& operator=(BusNotifier&&) = delete;
-  ~BusNotifier() override = default;
+  ~BusNotifier() override;
 
   std::string name() const override { return "notifications"; }
   Error start() override;
-  void stop() override {}
+  void stop() override;
   Error notify(const std::string& id, const std::string& title, const std::string& body) override;
+  void post(Alert alert) override;
+  void withdraw(const std::string& id) override;
 
  private:
+  // An alert of ours on the desktop, or on its way there. UI thread only.
+  struct PostedAlert {
+    Alert alert;
+    guint32 serverId = 0;
+    bool sending = false;       // a Notify is on its way; its answer brings serverId
+    std::optional<Alert> next;  // posted meanwhile: replaces it when the answer comes
+    bool withdrawn = false;     // withdrawn meanwhile: closed when the answer comes
+  };
+
   GObjectPtr<GDBusConnection> connection();
+  std::string iconPath();
+  GVariant* notifyParameters(guint32 replaces, const std::string& title, const std::string& body,
+                             bool clickable);
+  void send(std::string id);
+  void sent(const std::string& id, guint32 serverId);
+  void closeOnServer(guint32 serverId);
+  void forgetOldest();
+  void serverSignal(const gchar* signal, GVariant* parameters);
+  static void onNotifyReply(GObject* bus, GAsyncResult* result, gpointer data) noexcept;
+  static void onServerSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                             const gchar* signal, GVariant* parameters, gpointer self) noexcept;
 
   const std::string appId_;
   const std::vector<unsigned char> iconPng_;
@@ -41,6 +63,13 @@ class BusNotifier final : public Notifier {
   std::optional<PrivateDir> folder_;
   std::string iconPath_;
   std::map<std::string, guint32> serverIds_;
+
+  // UI thread only.
+  GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};  // pending alert calls
+  guint signalSubscription_ = 0;
+  std::map<std::string, PostedAlert> alerts_;
+  std::map<guint32, std::string> alertIds_;     // server id -> our id
+  std::map<guint32, std::string> activations_;  // server id -> activation token
 };
 
 }  // namespace kv::desktop::gtk

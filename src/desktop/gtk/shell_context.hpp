@@ -7,8 +7,11 @@
 
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/ui_thread.hpp"
+#include "desktop/notifier.hpp"
 
 namespace kv::desktop::gtk {
+
+class DoNotDisturb;
 
 // Whether a panel shows status icons (a StatusNotifierWatcher owns its bus name). Until the
 // bus answers we act as if it did: the answer comes within the first main-loop turns.
@@ -26,6 +29,11 @@ struct ShellContext {
   std::function<void()> quit;
   // A fault of the shell's own: ends the process with status 1 and no message.
   std::function<void()> fail;
+  // The site's own notifications (none: dropped) and the user's switch that holds them back.
+  Notifier* alerts = nullptr;
+  DoNotDisturb* doNotDisturb = nullptr;
+  // The site's unread count changed: the tray and the launcher show it. UI thread.
+  std::function<void(unsigned count)> showUnreadCount;
 
   bool canHideToTray() const noexcept { return trayHost.load() != TrayHost::absent; }
 };

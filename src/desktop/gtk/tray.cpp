@@ -2,7 +2,9 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "desktop/gtk/tray_badge.hpp"
 #include "desktop/gtk/tray_icon_theme.hpp"
+#include "rules/unread_count.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -53,6 +55,8 @@ void StatusIcon::build(const PrivateDir* folder) {
     menu = menu_;
   }
   if (menu) app_indicator_set_menu(indicator_.get(), menu->native());
+  if (count_ > 0)
+    app_indicator_set_label(indicator_.get(), kv::rules::badgeText(count_).c_str(), "99+");
   app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
@@ -69,10 +73,17 @@ void StatusIcon::applyIcon() {
     png = png_;
   }
   if (png.empty() || !folder_) return;
-  // The indicator names icons from a theme folder; a new name per image, since panels
-  // cache images by name.
-  const std::string name = appId_ + "-tray-" + std::to_string(++iconVersion_);
-  const std::span<const unsigned char> sizes[] = {png, largeIcon_};
+  std::vector<unsigned char> large(largeIcon_.begin(), largeIcon_.end());
+  if (count_ > 0) {
+    png = drawBadge(png, kv::rules::badgeText(count_));
+    if (!large.empty()) large = drawBadge(large, kv::rules::badgeText(count_));
+  }
+  if (png.empty()) return;
+  // The indicator names icons from a theme folder; panels cache images by name, so each
+  // image takes the other of two names, and nothing piles up in the folder.
+  iconVersion_ = 1 - iconVersion_;
+  const std::string name = appId_ + "-tray-" + std::to_string(iconVersion_);
+  const std::span<const unsigned char> sizes[] = {png, large};
   if (!writeTrayIconTheme(*folder_, name, sizes)) return;
   app_indicator_set_icon_theme_path(indicator_.get(), folder_->path().c_str());
   app_indicator_set_icon_full(indicator_.get(), name.c_str(), shell_.name.c_str());
@@ -84,7 +95,18 @@ void StatusIcon::applyTitle() {
     std::lock_guard lock(mutex_);
     title = tooltip_.empty() ? shell_.name : tooltip_;
   }
+  title = kv::rules::titleWithCount(title, count_);
   app_indicator_set_title(indicator_.get(), title.c_str());
+}
+
+void StatusIcon::setCount(unsigned count) {
+  if (count == count_) return;
+  count_ = count;
+  if (!indicator_) return;
+  applyIcon();
+  applyTitle();
+  // The guide keeps the label's width steady whatever the count.
+  app_indicator_set_label(indicator_.get(), kv::rules::badgeText(count).c_str(), "99+");
 }
 
 }  // namespace kv::desktop::gtk

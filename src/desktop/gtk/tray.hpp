@@ -35,6 +35,9 @@ class StatusIcon final : public Tray {
 
   // UI thread: puts the icon into the panel; images go to files in folder.
   void build(const PrivateDir* folder);
+  // UI thread: the site's unread count, as a badge on the icon, in the title and, where
+  // the panel shows labels, beside the icon. 0 takes all three away.
+  void setCount(unsigned count);
   // Takes the icon off the panel.
   void remove();
 
@@ -49,6 +52,7 @@ class StatusIcon final : public Tray {
   std::vector<unsigned char> png_;
   std::string tooltip_;
   GtkTrayMenu* menu_ = nullptr;
+  unsigned count_ = 0;  // UI thread
 
   const PrivateDir* folder_ = nullptr;
   int iconVersion_ = 0;

@@ -98,6 +98,7 @@ void WebWindow::build() {
     return;
   }
   prepareWebContext();
+  PageAlerts::grantSite(settings_.site);  // before the first view starts a web process
 
   contentManager_.reset(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler(contentManager_.get(), "external");
@@ -108,6 +109,9 @@ void WebWindow::build() {
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
   enableSpellCheckingOnFirstKey(view_);
+  alerts_ = std::make_unique<PageAlerts>(
+      shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
+  alerts_->attach(view_);
   signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
   signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
   signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
@@ -135,14 +139,19 @@ void WebWindow::build() {
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window, accelerators);
   g_object_unref(accelerators);  // the window holds it now
+  findBar_ = std::make_unique<FindBar>(view_);
   GtkWidget* menuBar = buildMenuBar(
-      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }}, accelerators);
+      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }, findBar_.get()},
+      accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
 
+  unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
+  unread_->attach(view_, window);
   signals_.push_back(connectSignal(window_, "delete-event", onDeleteEvent, this));
   signals_.push_back(connectSignal(window_, "destroy", onDestroy, this));
 }
@@ -159,6 +168,18 @@ void WebWindow::trayHostLost() {
   } else if (firstLoadEnded_) {
     present();
   }
+}
+
+void WebWindow::presentFromNotification(const std::string& activationToken) {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = false;
+  }
+  if (!window_) return;
+  if (!activationToken.empty())
+    gtk_window_set_startup_id(GTK_WINDOW(window_), activationToken.c_str());
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  present();
 }
 
 void WebWindow::load(const std::string& url) {

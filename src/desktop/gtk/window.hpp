@@ -3,12 +3,16 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "desktop/gtk/find_bar.hpp"
 #include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/page_alerts.hpp"
 #include "desktop/gtk/shell_context.hpp"
+#include "desktop/gtk/unread_watch.hpp"
 #include "desktop/window.hpp"
 
 namespace kv::desktop::gtk {
@@ -42,6 +46,9 @@ class WebWindow final : public Window {
   void destroyNative();
   // The panel went away: a window that would now be unreachable is put in the task bar.
   void trayHostLost();
+  // Shows and focuses the window for a click on one of its notifications; the server's
+  // activation token, when it gave one, lets the focus through.
+  void presentFromNotification(const std::string& activationToken);
 
  private:
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept;
@@ -78,6 +85,9 @@ class WebWindow final : public Window {
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
   std::vector<SignalConnection> signals_;
+  std::unique_ptr<PageAlerts> alerts_;
+  std::unique_ptr<UnreadWatch> unread_;
+  std::unique_ptr<FindBar> findBar_;
 };
 
 }  // namespace kv::desktop::gtk

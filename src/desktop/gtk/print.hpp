@@ -1,0 +1,19 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+namespace kv::desktop::gtk {
+
+// File > Print… and the page's window.print(): GTK's print dialog for the page shown, with
+// its printers and "Print to File" (PDF). UI thread only.
+void openPrintDialog(WebKitWebView* view, GtkWindow* parent);
+
+// Prints the page to a PDF file without a dialog; done(error) follows with an empty text
+// once the file is complete, or with what went wrong.
+void printToPdf(WebKitWebView* view, const std::string& path,
+                std::function<void(const std::string& error)> done);
+
+}  // namespace kv::desktop::gtk
