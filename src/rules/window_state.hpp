@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kv::rules {
+
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// The zoom levels the View menu steps between; a saved level outside them is not ours.
+inline constexpr double minZoom = 0.3, maxZoom = 5.0;
+
+// What the main window remembers across runs. A value that was never saved, or that the
+// client would never have written, is left at its default.
+struct WindowState {
+  std::optional<Size> size;       // the size when neither maximised nor full screen
+  std::optional<Point> position;  // top-left corner, where the display lets a window place itself
+  bool maximized = false;
+  double zoom = 1.0;
+  bool operator==(const WindowState&) const = default;
+};
+
+// Reads the key file text the client writes. Missing, corrupt or hostile text never fails:
+// each value that is absent, malformed or out of range keeps its default.
+WindowState readWindowState(std::string_view text);
+
+// The key file text for state, which readWindowState reads back unchanged.
+std::string writeWindowState(const WindowState& state);
+
+// The first window's size: the saved size, else preferred, reduced to the monitor's work
+// area (when it is known), and never below minimum, which wins over the work area.
+Size firstWindowSize(const std::optional<Size>& saved, Size preferred, Size minimum,
+                     const std::optional<Size>& workArea);
+
+}  // namespace kv::rules
