@@ -51,17 +51,18 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args) {
         value = args[at++];  // whatever it looks like
       }
       parsed.options.url = std::string(*value);
-    } else if (name == "version") {
+    } else if (name == "version" || name == "hidden") {
+      bool& option = name == "version" ? parsed.options.version : parsed.options.hidden;
       if (!value) {
-        parsed.options.version = true;
+        option = true;
         continue;
       }
       const std::optional<bool> on = parseBool(*value);
       if (!on) {
-        return fault("invalid boolean value " + quoteWithEscapes(*value) +
-                     " for -version: parse error");
+        return fault("invalid boolean value " + quoteWithEscapes(*value) + " for -" +
+                     std::string(name) + ": parse error");
       }
-      parsed.options.version = *on;
+      option = *on;
     } else if (name == "h" || name == "help") {
       return {ParsedCommandLine::Outcome::help, {}, {}};
     } else {
@@ -73,6 +74,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args) {
 
 std::string usageText(std::string_view program) {
   std::string text = "Usage of " + std::string(program) + ":\n";
+  text += "  -hidden\n";
+  text += "    \tstart with the window in the tray, as at login\n";
   text += "  -url string\n";
   text += "    \tsite to open (default $KESTRAVANE_URL, then ";
   text += kv::build::defaultUrl;

@@ -8,6 +8,7 @@ namespace kv::client {
 struct Options {
   std::string url;       // empty when not given
   bool version = false;  // print the version and exit
+  bool hidden = false;   // start with the window in the tray (minimised without a tray)
 };
 
 // What the command line asks for. On `fault`, `message` is the line to print before the usage.

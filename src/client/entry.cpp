@@ -66,6 +66,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       desktop.makeNotifier(kv::build::appId, appIcon());
   LatestUpdate latestUpdate;
   OpenInBrowser openInBrowser;
+  std::function<void()> activate;  // bound once the window exists, before the shell runs
   const auto fail = [&](std::string_view error) {
     log.error("app", {{"err", error}});
     desktop.exitProcess(1);
@@ -73,7 +74,6 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   };
   if (!notifier) return fail("the notification service could not be created");
 
-  // A second copy ends inside createApp.
   const std::unique_ptr<desktop::App> app = desktop.createApp({
       .name = kv::build::appName,
       .description = "European markets messenger",
@@ -86,12 +86,21 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
             handlePageMessage(message, openInBrowser, latestUpdate);
           },
       .alerts = notifier.get(),
+      .onActivate = [&activate] {
+        if (activate) activate();
+      },
   });
   if (!app) return fail("the desktop shell could not be created");
+  // A second start: the running copy shows its window, and this one is done.
+  if (app->handOverToRunningCopy()) return 0;
   openInBrowser.bind([&app](const std::string& url) { return app->openInBrowser(url); });
 
   desktop::Window& window = app->createWindow(mainWindowSettings(siteBase));
   const ShowPage showPage = makeShowPage(window, siteBase);
+  // What the tray's first entry does: the window comes back as it was left.
+  activate = [&showPage] { showPage(""); };
+  // The window stays in the tray; its page loads all the same.
+  if (parsed.options.hidden) window.hide();
 
   const TrayMenu tray = buildTray(
       *app, {.showPage = showPage,

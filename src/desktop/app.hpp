@@ -25,6 +25,9 @@ struct AppSettings {
   std::function<void(const std::string& message)> onPageMessage;
   // Shows the site's own notifications (the page's Notification API); none: dropped.
   Notifier* alerts = nullptr;
+  // A second start of the client (or the desktop) asked for the main window. Runs on the UI
+  // thread while the application runs.
+  std::function<void()> onActivate;
 };
 
 // The application: its windows, tray, browser opener and main loop.
@@ -35,6 +38,10 @@ class App {
   // Starts the system's URL opener with url and returns without waiting for it; an error
   // only when the opener cannot be started. Safe from any thread.
   virtual Error openInBrowser(const std::string& url) = 0;
+  // When another copy of the client holds the single-instance lock: asks that copy to show
+  // its main window and returns true, and this process has nothing more to do. False in the
+  // copy that runs.
+  virtual bool handOverToRunningCopy() = 0;
   // The window is made natively when run() starts; the reference lives as long as the App.
   virtual Window& createWindow(const WindowSettings& settings) = 0;
   virtual Tray& createTray() = 0;

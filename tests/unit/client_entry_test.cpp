@@ -23,6 +23,8 @@ constexpr char unreachableSite[] = "http://127.0.0.1:1";
 
 const std::string usage =
     "Usage of /usr/bin/kestravane:\n"
+    "  -hidden\n"
+    "    \tstart with the window in the tray, as at login\n"
     "  -url string\n"
     "    \tsite to open (default $KESTRAVANE_URL, then https://kestravane.eu)\n"
     "  -version\n"
@@ -36,6 +38,7 @@ struct EntryRun {
   fake::FakeApp::RunHook whileRunning;
   desktop::Error runResult;
   std::optional<int> exitedWith;
+  bool anotherCopyRuns = false;
   desktop::AppSettings settings;
   desktop::WindowSettings window;
   Events menuLabels;
@@ -62,7 +65,7 @@ struct EntryRun {
                       serviceNames.push_back(service->name());
                     if (whileRunning) whileRunning(app);
                   },
-                  runResult);
+                  runResult, std::nullopt, anotherCopyRuns);
             },
         .exitProcess = [this](int status) { exitedWith = status; },
     };
@@ -141,6 +144,11 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
        "invalid boolean value \"a\\\"b\\t\" for -version: parse error\n" + usage,
        2,
        false},
+      {{"-hidden=maybe"},
+       "",
+       "invalid boolean value \"maybe\" for -hidden: parse error\n" + usage,
+       2,
+       false},
       {{"-url"}, "", "flag needs an argument: -url\n" + usage, 2, false},
       {{"-url=https://X", "-url"}, "", "flag needs an argument: -url\n" + usage, 2, false},
       {{}, "", site, 0, true},
@@ -154,6 +162,8 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
       {{"-url", " \t "}, "", site, 0, true},
       {{"-url", "a/", "--url", "b//"}, "", "b", 0, true},
       {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
+      {{"-hidden"}, "", site, 0, true},
+      {{"--hidden=false", "-url", "x"}, "", "x", 0, true},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -262,6 +272,7 @@ TEST(Entry, WhileRunningTheTrayTheCloseHookAndThePageReachTheirActions) {
       {"update entry",
        [](fake::FakeApp& app) { app.menu().entry(6)->pick(); },
        {"open " + site + "/downloads"}},
+      {"second start", [](fake::FakeApp& app) { app.activate(); }, {"window.show", "window.focus"}},
       {"Quit", [](fake::FakeApp& app) { app.menu().entry(7)->pick(); }, {"app.quit"}},
   };
   EntryRun run;
@@ -276,6 +287,30 @@ TEST(Entry, WhileRunningTheTrayTheCloseHookAndThePageReachTheirActions) {
   };
   EXPECT_EQ(run({"-url", site}), 0);
   EXPECT_EQ(run.journal.eventsExcept({"window.runScript"}), Events{"app.runEnded"});
+}
+
+TEST(Entry, ASecondCopyHandsOverToTheRunningOneAndEndsWithStatusZero) {
+  EntryRun run;
+  run.anotherCopyRuns = true;
+  EXPECT_EQ(run({"-url", "http://127.0.0.1:1/other"}), 0);
+  EXPECT_EQ(run.journal.eventsExcept({"makeNotifier"}), (Events{"createApp", "app.handOver"}));
+  EXPECT_EQ(records(run.err.str()), Events{startingRecord("http://127.0.0.1:1/other")});
+  EXPECT_EQ(run.exitedWith, std::nullopt);
+}
+
+TEST(Entry, HiddenStartKeepsTheWindowInTheTrayWhileItsPageLoads) {
+  for (const bool hidden : {false, true}) {
+    EntryRun run;
+    EXPECT_EQ(run(hidden ? std::vector<std::string>{"-hidden"} : std::vector<std::string>{}), 0);
+    Events seen;
+    for (const std::string& event : run.journal.events()) {
+      if (event.starts_with("app.createWindow") || event == "window.hide" || event == "app.run")
+        seen.push_back(event.substr(0, event.find(' ')));
+    }
+    const Events expected = hidden ? Events{"app.createWindow", "window.hide", "app.run"}
+                                   : Events{"app.createWindow", "app.run"};
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 TEST(Entry, AFailedRunLogsTheErrorAndEndsWithStatusOne) {

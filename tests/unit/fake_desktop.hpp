@@ -270,16 +270,22 @@ class FakeApp final : public desktop::App {
   using RunHook = std::function<void(FakeApp&)>;
 
   FakeApp(Journal& journal, desktop::AppSettings settings, RunHook whileRunning = {},
-          desktop::Error runResult = std::nullopt, desktop::Error openResult = std::nullopt)
+          desktop::Error runResult = std::nullopt, desktop::Error openResult = std::nullopt,
+          bool anotherCopyRuns = false)
       : journal_(journal),
         settings_(std::move(settings)),
         whileRunning_(std::move(whileRunning)),
         runResult_(std::move(runResult)),
-        openResult_(std::move(openResult)) {}
+        openResult_(std::move(openResult)),
+        anotherCopyRuns_(anotherCopyRuns) {}
 
   desktop::Error openInBrowser(const std::string& url) override {
     journal_.add("open " + url);
     return openResult_;
+  }
+  bool handOverToRunningCopy() override {
+    if (anotherCopyRuns_) journal_.add("app.handOver");
+    return anotherCopyRuns_;
   }
   desktop::Window& createWindow(const desktop::WindowSettings& settings) override {
     journal_.add("app.createWindow " + settings.name + " " + settings.url);
@@ -306,6 +312,8 @@ class FakeApp final : public desktop::App {
 
   // The page posts a message on the host channel.
   void postMessage(const std::string& message) const { settings_.onPageMessage(message); }
+  // A second start rings the running copy.
+  void activate() const { settings_.onActivate(); }
 
   const desktop::AppSettings& settings() const { return settings_; }
   FakeWindow& window() const { return *windows_.at(0); }
@@ -318,6 +326,7 @@ class FakeApp final : public desktop::App {
   const RunHook whileRunning_;
   const desktop::Error runResult_;
   const desktop::Error openResult_;
+  const bool anotherCopyRuns_;
   // Made before run(), read after: no lock needed once the application runs.
   std::vector<std::unique_ptr<FakeWindow>> windows_;
   std::vector<std::unique_ptr<FakeTray>> trays_;

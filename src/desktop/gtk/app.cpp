@@ -27,7 +27,7 @@ std::string displayNames() {
 
 ShellApp::ShellApp(AppSettings settings)
     : settings_(std::move(settings)), lock_(InstanceLock::pathFor(settings_.appId)) {
-  if (lock_.outcome() == InstanceLock::Outcome::heldByAnotherCopy) std::exit(0);
+  shell_.appId = settings_.appId;
   shell_.name = settings_.name;
   shell_.description = settings_.description;
   shell_.version = settings_.version;
@@ -59,6 +59,16 @@ ShellApp::~ShellApp() {
 }
 
 Error ShellApp::openInBrowser(const std::string& url) { return openWithXdgOpen(url); }
+
+bool ShellApp::handOverToRunningCopy() {
+  if (lock_.outcome() != InstanceLock::Outcome::heldByAnotherCopy) return false;
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  ringRunningCopy(settings_.appId, env("DESKTOP_STARTUP_ID"), env("XDG_ACTIVATION_TOKEN"));
+  return true;
+}
 
 Window& ShellApp::createWindow(const WindowSettings& settings) {
   WebWindow* window;
@@ -105,6 +115,8 @@ void ShellApp::quit() {
 
 Error ShellApp::run() {
   if (lock_.outcome() == InstanceLock::Outcome::failed) return lock_.error();
+  if (lock_.outcome() == InstanceLock::Outcome::heldByAnotherCopy)
+    return "another copy of the client is running";
   auto expected = Stage::created;
   if (!stage_.compare_exchange_strong(expected, Stage::running)) return "the shell runs once";
   if (auto error = startServices()) {
@@ -125,6 +137,12 @@ Error ShellApp::run() {
   trayHostWatch_ = std::make_unique<TrayHostWatch>(shell_, [this] {
     std::lock_guard lock(objectsMutex_);
     for (auto& window : windows_) window->trayHostLost();
+  });
+
+  activation_ = std::make_unique<ActivationService>(settings_.appId, [this](std::string startupId) {
+    shell_.startupId = std::move(startupId);
+    if (settings_.onActivate) settings_.onActivate();
+    shell_.startupId.clear();  // for this ring only
   });
 
   // Open before the natives exist: work other threads send meanwhile waits in the queue.
@@ -180,6 +198,7 @@ void ShellApp::shutdown() {
     for (auto& menu : menus_) menu->destroyNative();
   }
   trayHostWatch_.reset();
+  activation_.reset();
   interruptSignal_.reset();
   terminateSignal_.reset();
   lock_.release();

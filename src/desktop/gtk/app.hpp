@@ -7,6 +7,7 @@
 
 #include "desktop/app.hpp"
 #include "desktop/gtk/do_not_disturb.hpp"
+#include "desktop/gtk/app_activation.hpp"
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/instance_lock.hpp"
 #include "desktop/gtk/launcher_entry.hpp"
@@ -21,7 +22,7 @@ namespace kv::desktop::gtk {
 // The application on GTK: single instance by lock file, services, windows, tray, main loop.
 class ShellApp final : public App {
  public:
-  // Takes the single-instance lock; a running copy holding it ends this process (status 0).
+  // Takes the single-instance lock; see handOverToRunningCopy when another copy holds it.
   explicit ShellApp(AppSettings settings);
   ShellApp(const ShellApp&) = delete;
   ShellApp& operator=(const ShellApp&) = delete;
@@ -30,6 +31,7 @@ class ShellApp final : public App {
   ~ShellApp() override;
 
   Error openInBrowser(const std::string& url) override;
+  bool handOverToRunningCopy() override;
   Window& createWindow(const WindowSettings& settings) override;
   Tray& createTray() override;
   Menu& createMenu() override;
@@ -63,6 +65,7 @@ class ShellApp final : public App {
   std::unique_ptr<TrayHostWatch> trayHostWatch_;
   std::optional<DoNotDisturb> doNotDisturb_;
   std::optional<LauncherEntry> launcherEntry_;
+  std::unique_ptr<ActivationService> activation_;
   SourceId interruptSignal_, terminateSignal_;
   bool quitBeforeLoop_ = false;
 };

@@ -13,8 +13,8 @@ namespace kv::desktop::gtk {
 // when the application runs ("notifications require a session bus" without one).
 std::unique_ptr<Notifier> makeNotifier(std::string appId, std::span<const unsigned char> icon);
 
-// Creates the application. When a running copy holds the single-instance lock this call
-// does not return: the process ends with exit status 0.
+// Creates the application; when a running copy holds the single-instance lock, the entry
+// hands over to it (App::handOverToRunningCopy).
 std::unique_ptr<App> createApp(AppSettings settings);
 
 }  // namespace kv::desktop::gtk

@@ -20,6 +20,7 @@ enum class TrayHost { unknown, present, absent };
 // What the application shares with its windows and trays.
 struct ShellContext {
   UiThread ui;
+  std::string appId;
   std::string name;
   std::string description;
   std::string version;
@@ -34,6 +35,9 @@ struct ShellContext {
   DoNotDisturb* doNotDisturb = nullptr;
   // The site's unread count changed: the tray and the launcher show it. UI thread.
   std::function<void(unsigned count)> showUnreadCount;
+  // UI thread only: the startup id or activation token that the next window presented
+  // hands to the desktop (see presentWindow).
+  std::string startupId;
 
   bool canHideToTray() const noexcept { return trayHost.load() != TrayHost::absent; }
 };

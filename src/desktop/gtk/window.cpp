@@ -4,6 +4,7 @@
 #include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/first_size.hpp"
 #include "desktop/gtk/menu_bar.hpp"
+#include "desktop/gtk/present.hpp"
 #include "desktop/gtk/spell_checking.hpp"
 #include "desktop/gtk/web_context.hpp"
 #include "desktop/gtk/window_url.hpp"
