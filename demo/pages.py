@@ -64,6 +64,7 @@ def home(params, port):
 <li><a id="link-blank" href="/about?from=blank" target="_blank">About, in a new window</a></li>
 <li><a id="link-mail" href="mailto:desk@kestravane.eu">Write to the desk</a></li>
 <li><a id="link-macro" href="/macro">Macro</a></li>
+<li><a id="link-signin" href="/signin">Sign in (demo account)</a></li>
 </ul></section>
 <section class="card"><label for="note">Note to self</label>
 <input id="note" type="text" placeholder="Watch the 10:00 PMI print"></section>
@@ -90,6 +91,16 @@ def about():
 <section class="card" id="about"><p>KestraVane is a European markets messenger.</p>
 <p><a id="link-home" href="/">Back to the briefing</a></p></section>"""
     return _page("About", body, "")
+
+
+def account(signed_in):
+    if signed_in:
+        state = '<p id="session" data-signed-in="yes">Signed in as the demo account.</p>' \
+                '<p><a id="link-signout" href="/signout">Sign out</a></p>'
+    else:
+        state = '<p id="session" data-signed-in="no">Not signed in.</p>' \
+                '<p><a id="link-signin" href="/signin">Sign in</a></p>'
+    return _page("Account", f'<h1>Account</h1>\n<section class="card">{state}</section>', "")
 
 
 def downloads(latest):

@@ -6,8 +6,11 @@ endpoint, and a small harness that lets tests see what the client did to the pag
     /usr/bin/python3 demo/server.py --latest 0.38.0     # release endpoint names 0.38.0
     /usr/bin/python3 demo/server.py --release-down      # release endpoint answers 500
 
+Account pages: /signin sets a session cookie for a day (Max-Age) and goes to /account, which
+says whether the request came signed in; /signout ends the session.
+
 Harness endpoints (all under /__):
-    GET  /__requests   every request so far: [{"method", "path", "query"}, ...]
+    GET  /__requests   every request so far: [{"method", "path", "query", "signedIn"}, ...]
     POST /__report     the page's footer state, sent once a second by static/harness.js
     GET  /__reports    the latest report ({} before the first)
     GET  /__loaded     beacon sent by the page's load event
@@ -21,9 +24,11 @@ Harness endpoints (all under /__):
 """
 
 import argparse
+import http.cookies
 import http.server
 import json
 import os
+import secrets
 import sys
 import threading
 import urllib.parse
@@ -33,6 +38,8 @@ import pages
 STATIC_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "static")
 STATIC_TYPES = {".css": "text/css; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
 MAX_BODY = 64 * 1024
+SESSION_COOKIE = "kv_session"
+SESSION_MAX_AGE = 86400
 
 
 class Harness:
@@ -44,10 +51,26 @@ class Harness:
         self._report = {}
         self._report_seq = 0
         self._clicks = []
+        self._sessions = set()
 
-    def log_request(self, method, path, query):
+    def new_session(self):
+        token = secrets.token_hex(16)
         with self._lock:
-            self._requests.append({"method": method, "path": path, "query": query})
+            self._sessions.add(token)
+        return token
+
+    def end_session(self, token):
+        with self._lock:
+            self._sessions.discard(token)
+
+    def is_session(self, token):
+        with self._lock:
+            return token in self._sessions
+
+    def log_request(self, method, path, query, signed_in=False):
+        with self._lock:
+            self._requests.append(
+                {"method": method, "path": path, "query": query, "signedIn": signed_in})
 
     def requests(self):
         with self._lock:
@@ -95,10 +118,27 @@ def make_handler(site, harness):
         def log_message(self, format, *args):  # quiet: the harness keeps the log
             pass
 
+        def _session(self):
+            cookies = http.cookies.SimpleCookie()
+            try:
+                cookies.load(self.headers.get("Cookie") or "")
+            except http.cookies.CookieError:
+                return None
+            morsel = cookies.get(SESSION_COOKIE)
+            return morsel.value if morsel and harness.is_session(morsel.value) else None
+
         def _split(self):
             parts = urllib.parse.urlsplit(self.path)
-            harness.log_request(self.command, parts.path, parts.query)
+            harness.log_request(self.command, parts.path, parts.query, self._session() is not None)
             return parts.path, parts.query
+
+        def _redirect(self, location, cookie):
+            self.send_response(303)
+            self.send_header("Location", location)
+            self.send_header("Set-Cookie", cookie)
+            self.send_header("Content-Length", "0")
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
 
         def _base(self):
             host, port = self.server.server_address[:2]
@@ -139,6 +179,16 @@ def make_handler(site, harness):
                 self._send(200, pages.home(params, port), pages.HTML)
             elif path == "/macro":
                 self._send(200, pages.macro(), pages.HTML)
+            elif path == "/signin":
+                token = harness.new_session()
+                self._redirect("/account", f"{SESSION_COOKIE}={token}; Max-Age={SESSION_MAX_AGE}; "
+                               "Path=/; HttpOnly; SameSite=Lax")
+            elif path == "/signout":
+                if self._session():
+                    harness.end_session(self._session())
+                self._redirect("/account", f"{SESSION_COOKIE}=; Max-Age=0; Path=/")
+            elif path == "/account":
+                self._send(200, pages.account(self._session() is not None), pages.HTML)
             elif path == "/about":
                 self._send(200, pages.about(), pages.HTML)
             elif path == "/downloads":

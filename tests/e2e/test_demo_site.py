@@ -5,9 +5,11 @@ end-to-end tests read back.
     test_demo_site.py DEMO_SERVER
 """
 
+import http.cookiejar
 import json
 import os
 import sys
+import time
 import unittest
 import urllib.error
 import urllib.request
@@ -70,8 +72,30 @@ class DemoSiteTest(unittest.TestCase):
         self.assertEqual(fetch(site.base + "/__report", b'{"path": "/"}'), (200, {"click": ["#a", "#b"]}))
         self.assertEqual(fetch(site.base + "/__report", b'{"path": "/x"}'), (200, {"click": []}))
         self.assertEqual(site.report(), {"path": "/x", "seq": 2})
-        self.assertIn({"method": "GET", "path": "/macro", "query": "from=test"}, site.requests())
+        self.assertIn({"method": "GET", "path": "/macro", "query": "from=test", "signedIn": False},
+                      site.requests())
         self.assertEqual(fetch(site.base + "/__click", b'{"not": "a list"}')[0], 400)
+
+    def test_sign_in_sets_a_day_long_cookie_that_the_account_page_reads(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        jar = http.cookiejar.CookieJar()
+        browser = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(jar))
+
+        def account():
+            with browser.open(site.base + "/account", timeout=5) as response:
+                return response.read()
+
+        self.assertIn(b'data-signed-in="no"', account())
+        with browser.open(site.base + "/signin", timeout=5) as response:
+            self.assertEqual(response.url, site.base + "/account")
+            self.assertIn(b'data-signed-in="yes"', response.read())
+        cookie = next(c for c in jar if c.name == "kv_session")
+        self.assertAlmostEqual(cookie.expires - time.time(), 86400, delta=60)
+        visits = [r["signedIn"] for r in site.requests() if r["path"] == "/account"]
+        self.assertEqual(visits, [False, True])
+        browser.open(site.base + "/signout", timeout=5).close()
+        self.assertIn(b'data-signed-in="no"', account())
 
     def test_static_files_are_only_those_that_ship(self):
         site = DemoSite()

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "desktop/gtk/internal_scheme.hpp"
+#include "desktop/gtk/cookie_store.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -10,7 +11,9 @@ void prepareWebContext() {
   static bool prepared = false;  // a scheme may be registered once per context
   if (prepared) return;
   prepared = true;
-  registerInternalScheme(webkit_web_context_get_default());
+  WebKitWebContext* context = webkit_web_context_get_default();
+  registerInternalScheme(context);
+  keepCookiesOnDisk(webkit_web_context_get_website_data_manager(context));
 }
 
 }  // namespace kv::desktop::gtk
