@@ -24,6 +24,7 @@ desktop::WindowSettings mainWindowSettings(std::string_view siteBase) {
       .url = std::string(siteBase) + "/",
       .background = {.red = 0x11, .green = 0x1b, .blue = 0x21, .alpha = 0xff},
       .site = std::string(siteBase),
+      .remember = true,
   };
 }
 

@@ -20,6 +20,9 @@ struct WindowSettings {
   // The site whose pages may post desktop notifications and show an unread count in
   // their title ("(3) …"); empty: no page may.
   std::string site;
+  // Size, maximised state and zoom are saved as they change and restored at the next start
+  // (one such window per application).
+  bool remember = false;
 };
 
 // A window-closing request. Any hook may cancel it; the window then stays.

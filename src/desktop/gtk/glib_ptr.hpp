@@ -120,6 +120,9 @@ class SourceId {
     if (id_) g_source_remove(id_);
     id_ = 0;
   }
+  // Forgets the source without removing it: for a source that ends itself (returns
+  // G_SOURCE_REMOVE) while its id is still held here.
+  guint release() noexcept { return std::exchange(id_, 0); }
 
  private:
   guint id_ = 0;

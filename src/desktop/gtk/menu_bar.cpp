@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "desktop/gtk/autostart_item.hpp"
 #include "desktop/gtk/closure.hpp"
 #include "desktop/gtk/do_not_disturb.hpp"
 #include "desktop/gtk/print.hpp"
+#include "desktop/gtk/sign_out.hpp"
+#include "shell/window_state.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -22,7 +25,7 @@ constexpr auto shiftCtrlAlt =
     static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
 
 // Zoom limits keep the page readable and the view responsive.
-constexpr double zoomStep = 1.1, zoomMin = 0.3, zoomMax = 5.0;
+constexpr double zoomStep = 1.1, zoomMin = kv::shell::minZoom, zoomMax = kv::shell::maxZoom;
 
 class MenuBuilder {
  public:
@@ -63,6 +66,9 @@ class MenuBuilder {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     return item;
   }
+  // An item made elsewhere, appended to the open menu.
+  void add(GtkWidget* item) { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item); }
+  GtkWidget* menu() const { return menu_; }
 
   void separator() { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new()); }
 
@@ -120,6 +126,10 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
                 [doNotDisturb](bool on) { doNotDisturb->set(on); });
   }
   menus.entry("Print…", [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
+  menus.add(makeStartAtLoginItem(*shell, menus.menu()));
+  menus.entry("Sign Out and Clear Data…", [window, view, loadSite = target.loadSite] {
+    confirmSignOut(window, view, loadSite);
+  });
   menus.separator();
   menus.entry("Quit " + shell->name, [shell] { shell->quit(); }, {GDK_KEY_q, ctrl});
 

@@ -16,11 +16,12 @@ struct MenuBarTarget {
   ShellContext* shell;
   std::function<void()> learnMore;
   FindBar* findBar = nullptr;  // Edit > Find…; none: no find entries
+  std::function<void()> loadSite;  // the site's start page, after signing out
 };
 
-// The standard menu bar: the application menu (About, Do Not Disturb, Print…, Quit), File,
-// Edit (with Find…), View, Window and Help, with Ctrl in place of Cmd and F11 for full
-// screen. Its shortcuts go into accelerators.
+// The standard menu bar: the application menu (About, Do Not Disturb, Print…, Start at Login,
+// Sign Out and Clear Data…, Quit), File, Edit (with Find…), View, Window and Help, with Ctrl
+// in place of Cmd and F11 for full screen. Its shortcuts go into accelerators.
 GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators);
 
 }  // namespace kv::desktop::gtk

@@ -74,7 +74,7 @@ void WebWindow::runScript(const std::string& script) {
   // Before the first document there is only WebKit's empty start page: the script is kept,
   // and the end of that first load runs it on the site.
   shell_.ui.post([this, script] {
-    if (view_ && hasDocument_) {
+    if (view_ && hasDocument_ && !(recovery_ && recovery_->showsOwnPage())) {
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                           nullptr, nullptr);
     }
@@ -113,6 +113,7 @@ void WebWindow::build() {
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
+  recovery_ = std::make_unique<PageRecovery>(view_);
   signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
   signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
   signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
@@ -126,8 +127,14 @@ void WebWindow::build() {
   gtk_window_set_title(window, settings_.title.c_str());
   gtk_window_set_role(window, settings_.name.c_str());
   gtk_widget_set_name(window_, settings_.name.c_str());
-  if (settings_.width > 0 && settings_.height > 0)
-    gtk_window_set_default_size(window, settings_.width, settings_.height);
+  const kv::shell::WindowState saved =
+      settings_.remember ? loadWindowState(windowStatePath(shell_.appId)) : kv::shell::WindowState{};
+  if (settings_.width > 0 && settings_.height > 0) {
+    restoreWindow(window, view_, saved, {settings_.width, settings_.height},
+                  {settings_.minWidth, settings_.minHeight});
+  }
+  if (settings_.remember)
+    memory_ = std::make_unique<WindowMemory>(windowStatePath(shell_.appId), window, view_, saved);
   if (settings_.minWidth > 0 || settings_.minHeight > 0) {
     GdkGeometry hints{};
     hints.min_width = settings_.minWidth;
@@ -142,7 +149,8 @@ void WebWindow::build() {
   g_object_unref(accelerators);  // the window holds it now
   findBar_ = std::make_unique<FindBar>(view_);
   GtkWidget* menuBar = buildMenuBar(
-      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }, findBar_.get()},
+      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }, findBar_.get(),
+       [this] { setUrl(settings_.url); }},
       accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
@@ -158,6 +166,7 @@ void WebWindow::build() {
 }
 
 void WebWindow::destroyNative() {
+  if (memory_) memory_->saveNow();
   if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
 }
 
@@ -241,6 +250,8 @@ gboolean WebWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept
 
 void WebWindow::onDestroy(GtkWidget*, gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
+  window->memory_.reset();
+  window->recovery_.reset();
   window->window_ = nullptr;
   window->view_ = nullptr;
 }
@@ -251,13 +262,15 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
     if (event == WEBKIT_LOAD_STARTED) {
       window->loadFailed_ = false;
       window->loadCancelled_ = false;
+      if (window->recovery_) window->recovery_->loadStarted();
       return;
     }
     if (event == WEBKIT_LOAD_COMMITTED) window->hasDocument_ = true;
     if (event != WEBKIT_LOAD_FINISHED) return;
     window->hasDocument_ = true;
+    if (window->recovery_) window->recovery_->loadFinished();
     std::string script;
-    {
+    if (!(window->recovery_ && window->recovery_->showsOwnPage())) {
       std::lock_guard lock(window->mutex_);
       script = window->lastScript_;
     }
@@ -273,8 +286,8 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
   }
 }
 
-gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
-                                 gpointer self) noexcept {
+gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri,
+                                 GError* error, gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
   // An address WebKit cannot show (mailto:, a custom scheme, a download) leaves the shown
   // document in place, as a browser does; WebKit's error page would replace the site.
@@ -283,6 +296,14 @@ gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
     window->loadCancelled_ = true;
     return TRUE;
+  }
+  // A network failure shows our offline page, whose load is the one that ends this one.
+  try {
+    if (window->recovery_ && window->recovery_->loadFailed(failingUri, error)) {
+      window->loadCancelled_ = true;
+      return TRUE;
+    }
+  } catch (...) {
   }
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     window->loadCancelled_ = true;

@@ -11,6 +11,8 @@
 #include "desktop/gtk/find_bar.hpp"
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/page_alerts.hpp"
+#include "desktop/gtk/page_recovery.hpp"
+#include "desktop/gtk/window_memory.hpp"
 #include "desktop/gtk/shell_context.hpp"
 #include "desktop/gtk/unread_watch.hpp"
 #include "desktop/window.hpp"
@@ -88,6 +90,8 @@ class WebWindow final : public Window {
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;
   std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<WindowMemory> memory_;
 };
 
 }  // namespace kv::desktop::gtk

@@ -1,0 +1,59 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/glib_ptr.hpp"
+#include "shell/window_state.hpp"
+
+namespace kv::desktop::gtk {
+
+// "$XDG_STATE_HOME/<appId>/window.ini": where the main window's state is kept.
+std::string windowStatePath(const std::string& appId);
+
+// The saved state at path; the defaults when the file is missing, is not a regular file,
+// is too large, or holds nothing readable.
+kv::shell::WindowState loadWindowState(const std::string& path);
+
+// Before the window first shows: its size (saved or preferred) fitted to the work area of
+// the monitor it opens on, never below minimum; on X11 its saved position when that lies on
+// a monitor that exists now (Wayland lets no window place itself); its maximised state; and
+// the view's zoom level.
+void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::shell::WindowState& state,
+                   kv::shell::Size preferred, kv::shell::Size minimum);
+
+// Follows the window's size, position, maximised state and zoom, and writes them to the
+// state file half a second after the last change and at saveNow(). The file is written to a
+// temporary name and renamed, so a crash midway leaves the last good one.
+class WindowMemory final {
+ public:
+  WindowMemory(std::string path, GtkWindow* window, WebKitWebView* view,
+               kv::shell::WindowState saved);
+  WindowMemory(const WindowMemory&) = delete;
+  WindowMemory& operator=(const WindowMemory&) = delete;
+  WindowMemory(WindowMemory&&) = delete;
+  WindowMemory& operator=(WindowMemory&&) = delete;
+  ~WindowMemory() = default;
+
+  // Writes the state now if anything changed since the last write (at quit).
+  void saveNow();
+
+ private:
+  static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
+  static void onZoom(GObject*, GParamSpec*, gpointer self) noexcept;
+  void changed();
+
+  const std::string path_;
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  kv::shell::WindowState state_;
+  bool dirty_ = false;
+  bool fullscreen_ = false;
+  SourceId timer_;
+  std::vector<SignalConnection> signals_;
+};
+
+}  // namespace kv::desktop::gtk
