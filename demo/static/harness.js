@@ -38,6 +38,7 @@
       downloadTitle: download ? download.title : null,
       visibility: document.visibilityState,
       devicePixelRatio: window.devicePixelRatio,
+      innerWidth: window.innerWidth,
       clicked: clicked
     };
   }

@@ -7,9 +7,18 @@ dead web process and from a network that is down, and it starts with the session
 """
 
 import os
+import signal
+import socket
 import subprocess
 import sys
+import time
 import unittest
+
+import gi
+
+gi.require_version("Gio", "2.0")
+gi.require_version("GLib", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
 
 from Xlib import X, Xatom, display as xdisplay
 
@@ -119,6 +128,267 @@ class SecondStart(unittest.TestCase):
         # The running copy keeps its page: another -url does not move it.
         self.assertEqual(len(site.page_requests()), pages)
         self.assertTrue(client.running())
+        quit_client(client, menu)
+
+
+def window_size(window):
+    result = subprocess.run(["xdotool", "getwindowgeometry", str(window)],
+                            capture_output=True, text=True)
+    for line in result.stdout.splitlines():
+        if "Geometry:" in line:
+            width, height = line.split()[-1].split("x")
+            return int(width), int(height)
+    return None
+
+
+def press(window, *keys):
+    """Keys typed into the window, which gets the keyboard focus first."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=True)
+    for key in keys:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+
+
+APP_MENU = ["About KestraVane", "Start at Login", "Sign Out and Clear Data…", "Quit KestraVane"]
+
+
+def pick_from_app_menu(window, label):
+    """Picks an entry of the window's application menu with the keyboard, as a user can:
+    F10 opens the menu, the arrows walk its entries (separators are skipped)."""
+    press(window, "F10", *["Down"] * (APP_MENU.index(label) + 1), "Return")
+
+
+def web_processes(pid):
+    """The WebKit web processes started under pid, however deep."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append((int(entry), name))
+    found, todo = [], [pid]
+    while todo:
+        for child, name in children.get(todo.pop(), []):
+            todo.append(child)
+            if name.startswith("WebKitWebProces"):
+                found.append(child)
+    return found
+
+
+class RemembersWindow(unittest.TestCase):
+    def test_size_and_zoom_come_back_after_a_restart(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        state = os.path.join(sandbox.env["XDG_STATE_HOME"], APP_ID, "window.ini")
+        os.makedirs(os.path.dirname(state))
+        # What a start finds in the state file, and the window it opens: the screen is
+        # 1600x1000, so the default 1440x900 fits and a saved 3000x2000 is cut to the screen.
+        starts = [
+            (b"[Window]\nwidth=99999999999\nheight=\x00\xff\nzoom=nan\n", (1440, 900)),
+            (b"[Window]\nwidth=3000\nheight=2000\n", (1600, 1000)),
+        ]
+        for saved, size in starts:
+            with self.subTest(saved=saved):
+                with open(state, "wb") as f:
+                    f.write(saved)
+                client, menu = start(sandbox, site)
+                self.addCleanup(client.kill)
+                window = wait_for("the visible window", visible_windows)[0]
+                wait_for(f"the window at {size}", lambda: window_size(window) == size)
+                quit_client(client, menu)
+
+        client, menu = start(sandbox, site)
+        self.addCleanup(client.kill)
+        window = wait_for("the visible window", visible_windows)[0]
+        subprocess.run(["xdotool", "windowsize", "--sync", str(window), "1000", "700"], check=True)
+        plain = site.wait_report("the page at 1000 px", lambda r: r["innerWidth"] == 1000)
+        press(window, "ctrl+equal")
+        site.wait_report("the page zoomed in", lambda r: r["innerWidth"] < 950)
+        quit_client(client, menu)
+        with open(state) as f:
+            text = f.read()
+        self.assertIn("width=1000\n", text)
+        self.assertIn("height=700\n", text)
+        self.assertEqual(os.stat(state).st_mode & 0o777, 0o600)
+
+        before = site.report()["documentId"]
+        client, menu = start(sandbox, site)
+        self.addCleanup(client.kill)
+        window = wait_for("the visible window", visible_windows)[0]
+        self.assertEqual(window_size(window), (1000, 700))
+        zoomed = site.wait_report("the page after the restart, laid out",
+                                  lambda r: r["documentId"] != before and r["innerWidth"] > 0)
+        self.assertAlmostEqual(plain["innerWidth"] / zoomed["innerWidth"], 1.1, delta=0.02)
+        quit_client(client, menu)
+
+
+class NeverBlank(unittest.TestCase):
+    def test_a_killed_web_process_brings_the_page_back_three_times_a_minute(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        client, menu = start(sandbox, site)
+        self.addCleanup(client.kill)
+        report = site.wait_report("the start page", lambda r: r["path"] == "/")
+        for crash in range(3):
+            with self.subTest(crash=crash):
+                for pid in wait_for("a web process", lambda: web_processes(client.pid)):
+                    os.kill(pid, signal.SIGKILL)
+                report = site.wait_report(
+                    "the page back", lambda r, gone=report["documentId"]: r["documentId"] != gone,
+                    timeout=10)
+        # A fourth time in the minute: our own page, and no loop of reloads.
+        pages = len(site.page_requests())
+        for pid in wait_for("a web process", lambda: web_processes(client.pid)):
+            os.kill(pid, signal.SIGKILL)
+        time.sleep(4)
+        self.assertEqual(len(site.page_requests()), pages)
+        self.assertTrue(visible_windows())
+        self.assertTrue(client.running())
+        # The tray still brings the site back.
+        menu.click("Morning briefing")
+        site.wait_report("the start page again",
+                         lambda r: r["documentId"] != report["documentId"])
+        quit_client(client, menu)
+
+    def test_with_the_site_down_the_offline_page_shows_and_the_site_follows_by_itself(self):
+        port = free_port()
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}")
+        self.addCleanup(client.kill)
+        wait_for("the tray item", lambda: services.tray_item(client.pid))
+        menu = TrayMenu(services.tray_item(client.pid))
+        # The window shows once the first load has ended, on the offline page.
+        wait_for("the window on the offline page", visible_windows)
+        site = DemoSite("--port", str(port))
+        self.addCleanup(site.stop)
+        site.wait_report("the start page, loaded again by itself", lambda r: r["path"] == "/",
+                         timeout=30)
+        quit_client(client, menu)
+
+    def test_waking_from_suspend_reloads_a_page_that_failed(self):
+        port = free_port()
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        login = FakeLogind()
+        self.addCleanup(login.close)
+        env = dict(sandbox.env, DBUS_SYSTEM_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}", env=env)
+        self.addCleanup(client.kill)
+        menu = TrayMenu(wait_for("the tray item", lambda: services.tray_item(client.pid)))
+        wait_for("the window on the offline page", visible_windows)
+        # Past the first retry (5 s), the next is 10 s away: the wake-up must not wait for it.
+        time.sleep(6)
+        site = DemoSite("--port", str(port))
+        self.addCleanup(site.stop)
+        login.wake_up()
+        site.wait_report("the start page after the wake-up", lambda r: r["path"] == "/",
+                         timeout=5)
+        quit_client(client, menu)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class FakeLogind:
+    """Owns logind's name on the bus the client takes for the system bus, and says that the
+    machine has woken up."""
+
+    def __init__(self):
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            os.environ["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "RequestName", GLib.Variant("(su)", ("org.freedesktop.login1", 4)),
+                           None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    def wake_up(self):
+        for going_to_sleep in (True, False):
+            self.bus.emit_signal(None, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                 "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
+        self.bus.flush_sync(None)
+
+    def close(self):
+        self.bus.close_sync(None)
+
+
+class StartsWithTheSession(unittest.TestCase):
+    def test_start_at_login_writes_a_valid_entry_that_starts_hidden(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        entry = os.path.join(sandbox.env["XDG_CONFIG_HOME"], "autostart", APP_ID + ".desktop")
+        client, menu = start(sandbox, site)
+        self.addCleanup(client.kill)
+        window = wait_for("the visible window", visible_windows)[0]
+        pick_from_app_menu(window, "Start at Login")
+        wait_for("the autostart entry", lambda: os.path.exists(entry))
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stdout), (0, ""))
+        with open(entry) as f:
+            text = f.read()
+        self.assertIn(f"Exec={os.path.realpath(Paths.binary)} -hidden\n", text)
+        pick_from_app_menu(window, "Start at Login")
+        wait_for("the autostart entry removed", lambda: not os.path.exists(entry))
+        quit_client(client, menu)
+
+    def test_hidden_start_loads_the_page_off_screen(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        client, menu = start(sandbox, site, "-hidden")
+        self.addCleanup(client.kill)
+        site.wait_report("the start page, loaded while hidden", lambda r: r["path"] == "/")
+        time.sleep(1)
+        self.assertEqual(visible_windows(), [])
+        menu.click("Open KestraVane")
+        wait_for("the window shown from the tray", visible_windows)
+        quit_client(client, menu)
+
+
+class SignsOut(unittest.TestCase):
+    def test_sign_out_asks_then_clears_the_session_and_loads_the_site(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        client, menu = start(sandbox, site)
+        self.addCleanup(client.kill)
+        window = wait_for("the visible window", visible_windows)[0]
+        site.wait_report("the start page", lambda r: r["path"] == "/")
+        site.click("#link-signin")
+        wait_for("signed in",
+                 lambda: any(r["path"] == "/account" and r["signedIn"] for r in site.requests()))
+        site.wait_report("the account page", lambda r: r["path"] == "/account")
+        before = len(site.requests())
+        pick_from_app_menu(window, "Sign Out and Clear Data…")
+        dialog = wait_for("the confirmation", lambda: visible_windows("Sign Out and Clear Data"))
+        time.sleep(1)
+        self.assertFalse([r for r in site.requests()[before:] if r["path"] == "/"],
+                         "the site loaded before the user said yes")
+        press(dialog[0], "alt+s")
+        wait_for("the start page, signed out",
+                 lambda: [r for r in site.requests()[before:]
+                          if r["path"] == "/" and not r["signedIn"]])
+        site.wait_report("the start page", lambda r: r["path"] == "/")
+        requests = site.requests()[before:]
+        home = next(i for i, r in enumerate(requests) if r["path"] == "/")
+        self.assertFalse([r for r in requests[home:] if r["signedIn"]])
+        wait_for("the confirmation gone", lambda: not visible_windows("Sign Out and Clear Data"))
         quit_client(client, menu)
 
 

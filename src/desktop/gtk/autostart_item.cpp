@@ -67,7 +67,7 @@ std::string autostartPath(const std::string& appId) {
 }
 
 GtkWidget* makeStartAtLoginItem(const ShellContext& shell, GtkWidget* menu) {
-  GtkWidget* item = gtk_check_menu_item_new_with_mnemonic("Start at _Login");
+  GtkWidget* item = gtk_check_menu_item_new_with_label("Start at Login");
   auto* state = new StartAtLogin{autostartPath(shell.appId), shell.name, shell.description,
                                  shell.appId};
   g_object_set_data_full(G_OBJECT(item), "kv-start-at-login", state,

@@ -54,6 +54,7 @@ void confirmSignOut(GtkWindow* parent, WebKitWebView* view, std::function<void()
       GTK_MESSAGE_DIALOG(dialog), "%s",
       "You will be signed out of the site. Its cookies, stored data and cache are removed from "
       "this computer.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Sign Out and Clear Data");
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
   GtkWidget* confirm = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Sign Out", GTK_RESPONSE_ACCEPT);
   gtk_style_context_add_class(gtk_widget_get_style_context(confirm), "destructive-action");
