@@ -131,14 +131,23 @@ class SecondStart(unittest.TestCase):
         quit_client(client, menu)
 
 
-def window_size(window):
+def geometry(window):
+    """(x, y, width, height) of the window on the screen."""
     result = subprocess.run(["xdotool", "getwindowgeometry", str(window)],
                             capture_output=True, text=True)
+    found = {}
     for line in result.stdout.splitlines():
-        if "Geometry:" in line:
-            width, height = line.split()[-1].split("x")
-            return int(width), int(height)
-    return None
+        words = line.split()
+        if words and words[0] == "Position:":
+            found["at"] = tuple(int(n) for n in words[1].split(","))
+        elif words and words[0] == "Geometry:":
+            found["size"] = tuple(int(n) for n in words[1].split("x"))
+    return (*found["at"], *found["size"]) if len(found) == 2 else None
+
+
+def window_size(window):
+    found = geometry(window)
+    return found[2:] if found else None
 
 
 def press(window, *keys):
@@ -187,26 +196,29 @@ class RemembersWindow(unittest.TestCase):
         self.addCleanup(sandbox.remove)
         state = os.path.join(sandbox.env["XDG_STATE_HOME"], APP_ID, "window.ini")
         os.makedirs(os.path.dirname(state))
-        # What a start finds in the state file, and the window it opens: the screen is
-        # 1600x1000, so the default 1440x900 fits and a saved 3000x2000 is cut to the screen.
+        # What a start finds in the state file, and where the window opens: the screen is
+        # 1600x1000, so the default 1440x900 fits, a saved 3000x2000 is cut to the screen, and
+        # a place on no monitor is not taken (the window is centred).
         starts = [
-            (b"[Window]\nwidth=99999999999\nheight=\x00\xff\nzoom=nan\n", (1440, 900)),
-            (b"[Window]\nwidth=3000\nheight=2000\n", (1600, 1000)),
+            (b"[Window]\nwidth=99999999999\nheight=\x00\xff\nzoom=nan\n", (80, 50, 1440, 900)),
+            (b"[Window]\nwidth=3000\nheight=2000\n", (0, 0, 1600, 1000)),
+            (b"[Window]\nwidth=800\nheight=600\nx=5000\ny=5000\n", (400, 200, 800, 600)),
         ]
-        for saved, size in starts:
+        for saved, expected in starts:
             with self.subTest(saved=saved):
                 with open(state, "wb") as f:
                     f.write(saved)
                 client, menu = start(sandbox, site)
                 self.addCleanup(client.kill)
                 window = wait_for("the visible window", visible_windows)[0]
-                wait_for(f"the window at {size}", lambda: window_size(window) == size)
+                wait_for(f"the window at {expected}", lambda: geometry(window) == expected)
                 quit_client(client, menu)
 
         client, menu = start(sandbox, site)
         self.addCleanup(client.kill)
         window = wait_for("the visible window", visible_windows)[0]
         subprocess.run(["xdotool", "windowsize", "--sync", str(window), "1000", "700"], check=True)
+        subprocess.run(["xdotool", "windowmove", "--sync", str(window), "120", "80"], check=True)
         plain = site.wait_report("the page at 1000 px", lambda r: r["innerWidth"] == 1000)
         press(window, "ctrl+equal")
         site.wait_report("the page zoomed in", lambda r: r["innerWidth"] < 950)
@@ -221,7 +233,8 @@ class RemembersWindow(unittest.TestCase):
         client, menu = start(sandbox, site)
         self.addCleanup(client.kill)
         window = wait_for("the visible window", visible_windows)[0]
-        self.assertEqual(window_size(window), (1000, 700))
+        # On X11 the window goes back where it was, on a monitor that is there.
+        self.assertEqual(geometry(window), (120, 80, 1000, 700))
         zoomed = site.wait_report("the page after the restart, laid out",
                                   lambda r: r["documentId"] != before and r["innerWidth"] > 0)
         self.assertAlmostEqual(plain["innerWidth"] / zoomed["innerWidth"], 1.1, delta=0.02)
