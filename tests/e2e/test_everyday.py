@@ -287,6 +287,22 @@ class NeverBlank(unittest.TestCase):
                          timeout=30)
         quit_client(client, menu)
 
+    def test_the_offline_page_retry_button_loads_the_site_at_once(self):
+        port = free_port()
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}")
+        self.addCleanup(client.kill)
+        menu = TrayMenu(wait_for("the tray item", lambda: services.tray_item(client.pid)))
+        window = wait_for("the window on the offline page", visible_windows)[0]
+        # Past the first retry (5 s), the next is 10 s away: the button must not wait for it.
+        time.sleep(6)
+        site = DemoSite("--port", str(port))
+        self.addCleanup(site.stop)
+        press(window, "Tab", "Return")
+        site.wait_report("the start page after Retry", lambda r: r["path"] == "/", timeout=5)
+        quit_client(client, menu)
+
     def test_waking_from_suspend_reloads_a_page_that_failed(self):
         port = free_port()
         sandbox = Sandbox()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "desktop/gtk/glib_ptr.hpp"
 #include "shell/autostart.hpp"
@@ -21,9 +22,15 @@ struct StartAtLogin {
   bool updating = false;  // setting the check ourselves is not the user's toggle
 };
 
+// The running program: the entry starts what the user started, wherever it lies.
 std::string program() {
-  GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
-  return path ? path.get() : "kestravane";
+  GCharPtr link(g_file_read_link("/proc/self/exe", nullptr));
+  if (!link) return "kestravane";
+  std::string path = link.get();
+  // Replaced by an upgrade while running: the new file is at the same path.
+  constexpr std::string_view deleted = " (deleted)";
+  if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+  return path;
 }
 
 bool readEnabled(const std::string& path) {
