@@ -114,6 +114,13 @@ class SecondStart(unittest.TestCase):
         wait_for("the window hidden", lambda: not visible_windows())
         pages = len(site.page_requests())
 
+        # Without a session bus there is no doorbell: the second start still ends with 0.
+        no_bus = Client(sandbox, env=dict(sandbox.env,
+                                          DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"))
+        self.addCleanup(no_bus.kill)
+        self.assertEqual(no_bus.wait_exit(), 0)
+        self.assertEqual(visible_windows(), [])
+
         startup_id = f"kv-launcher-42_TIME{x_server_time()}"
         env = dict(sandbox.env, DESKTOP_STARTUP_ID=startup_id)
         second = Client(sandbox, "-url", site.base + "/macro", env=env)
