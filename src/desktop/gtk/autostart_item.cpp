@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "desktop/gtk/glib_ptr.hpp"
-#include "shell/autostart.hpp"
+#include "rules/autostart.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -44,7 +44,7 @@ bool readEnabled(const std::string& path) {
   ::close(fd);
   if (length > maxEntrySize) return false;
   text.resize(length);
-  return kv::shell::autostartEnabled(text);
+  return kv::rules::autostartEnabled(text);
 }
 
 void write(const StartAtLogin& state, bool on) {
@@ -53,7 +53,7 @@ void write(const StartAtLogin& state, bool on) {
     return;
   }
   const std::string exe = program();
-  const auto entry = kv::shell::autostartEntry({state.name, state.comment, exe, state.icon});
+  const auto entry = kv::rules::autostartEntry({state.name, state.comment, exe, state.icon});
   if (!entry) return;
   GCharPtr folder(g_path_get_dirname(state.path.c_str()));
   g_mkdir_with_parents(folder.get(), 0700);

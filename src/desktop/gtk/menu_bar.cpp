@@ -8,7 +8,7 @@
 #include "desktop/gtk/do_not_disturb.hpp"
 #include "desktop/gtk/print.hpp"
 #include "desktop/gtk/sign_out.hpp"
-#include "shell/window_state.hpp"
+#include "rules/window_state.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -25,7 +25,7 @@ constexpr auto shiftCtrlAlt =
     static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
 
 // Zoom limits keep the page readable and the view responsive.
-constexpr double zoomStep = 1.1, zoomMin = kv::shell::minZoom, zoomMax = kv::shell::maxZoom;
+constexpr double zoomStep = 1.1, zoomMin = kv::rules::minZoom, zoomMax = kv::rules::maxZoom;
 
 class MenuBuilder {
  public:

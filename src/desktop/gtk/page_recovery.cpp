@@ -1,5 +1,7 @@
 #include "desktop/gtk/page_recovery.hpp"
 
+#include "build_config.hpp"
+
 #include <chrono>
 #include <string_view>
 
@@ -49,7 +51,7 @@ std::string ownPage(std::string_view heading, std::string_view text, std::string
                     std::string_view uri) {
   return R"(<!doctype html><html lang="en"><head><meta charset="utf-8">
 <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
-<title>KestraVane</title><style>
+<title>)" + escapeHtml(kv::build::appName) + R"(</title><style>
 html{background:#111b21;color:#e9edef;font:16px/1.5 system-ui,sans-serif;height:100%}
 body{margin:0;display:flex;align-items:center;justify-content:center;min-height:100%}
 main{max-width:28em;padding:2em;text-align:center}h1{font-size:1.4em;font-weight:600}
@@ -102,7 +104,7 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
   }
   ++networkFailures_;
   showOwnPage(Shown::offline, uri);
-  retryAfter(kv::shell::offlineRetryDelay(networkFailures_));
+  retryAfter(kv::rules::offlineRetryDelay(networkFailures_));
   return true;
 }
 
@@ -111,10 +113,12 @@ void PageRecovery::showOwnPage(Shown kind, const std::string& uri) {
   const std::string html =
       kind == Shown::offline
           ? ownPage("The site cannot be reached",
-                    "KestraVane tries again by itself, at once when the network comes back.",
+                    std::string(kv::build::appName) +
+                        " tries again by itself, at once when the network comes back.",
                     "Retry", uri)
           : ownPage("The page stopped unexpectedly",
-                    "It stopped several times in a minute, so KestraVane waits for you.",
+                    std::string("It stopped several times in a minute, so ") +
+                        kv::build::appName + " waits for you.",
                     "Reload", uri);
   pending_ = kind;
   ownLoadPending_ = true;
@@ -152,7 +156,7 @@ void PageRecovery::onWebProcessTerminated(WebKitWebView* view,
   try {
     const gchar* shown = webkit_web_view_get_uri(view);
     const std::string uri = shown ? shown : recovery->failedUri_;
-    if (recovery->restarts_.take(kv::shell::CrashRestarts::Clock::now())) {
+    if (recovery->restarts_.take(kv::rules::CrashRestarts::Clock::now())) {
       recovery->retryAfter(crashReloadDelay);
     } else if (isWebAddress(uri)) {
       recovery->timer_.reset();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/gtk/glib_ptr.hpp"
-#include "shell/recovery.hpp"
+#include "rules/recovery.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -59,7 +59,7 @@ class PageRecovery final {
   bool ownLoadPending_ = false;
   std::string failedUri_;        // what our page stands in for
   unsigned networkFailures_ = 0;  // in a row
-  kv::shell::CrashRestarts restarts_;
+  kv::rules::CrashRestarts restarts_;
   SourceId timer_;
   std::vector<SignalConnection> signals_;
   GObjectPtr<GCancellable> cancellable_;

@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "desktop/gtk/internal_scheme.hpp"
 #include "desktop/gtk/cookie_store.hpp"
+#include "desktop/gtk/internal_scheme.hpp"
 
 namespace kv::desktop::gtk {
 

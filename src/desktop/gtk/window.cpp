@@ -127,8 +127,8 @@ void WebWindow::build() {
   gtk_window_set_title(window, settings_.title.c_str());
   gtk_window_set_role(window, settings_.name.c_str());
   gtk_widget_set_name(window_, settings_.name.c_str());
-  const kv::shell::WindowState saved =
-      settings_.remember ? loadWindowState(windowStatePath(shell_.appId)) : kv::shell::WindowState{};
+  const kv::rules::WindowState saved =
+      settings_.remember ? loadWindowState(windowStatePath(shell_.appId)) : kv::rules::WindowState{};
   if (settings_.width > 0 && settings_.height > 0) {
     restoreWindow(window, view_, saved, {settings_.width, settings_.height},
                   {settings_.minWidth, settings_.minHeight});

@@ -13,8 +13,8 @@ namespace kv::desktop::gtk {
 
 namespace {
 
-using kv::shell::Size;
-using kv::shell::WindowState;
+using kv::rules::Size;
+using kv::rules::WindowState;
 
 constexpr guint saveDelayMs = 500;
 // The file holds a handful of short lines; anything larger is not ours.
@@ -29,7 +29,7 @@ bool canPlaceWindows(GtkWindow* window) {
 #endif
 }
 
-GdkMonitor* monitorHolding(GdkDisplay* display, kv::shell::Point point) {
+GdkMonitor* monitorHolding(GdkDisplay* display, kv::rules::Point point) {
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
     GdkRectangle area;
@@ -64,7 +64,7 @@ WindowState loadWindowState(const std::string& path) {
     text.resize(length <= maxStateFileSize ? length : 0);
   }
   ::close(fd);
-  return kv::shell::readWindowState(text);
+  return kv::rules::readWindowState(text);
 }
 
 void restoreWindow(GtkWindow* window, WebKitWebView* view, const WindowState& state,
@@ -84,7 +84,7 @@ void restoreWindow(GtkWindow* window, WebKitWebView* view, const WindowState& st
     gdk_monitor_get_workarea(monitor, &area);
     workArea = Size{area.width, area.height};
   }
-  const Size size = kv::shell::firstWindowSize(state.size, preferred, minimum, workArea);
+  const Size size = kv::rules::firstWindowSize(state.size, preferred, minimum, workArea);
   gtk_window_set_default_size(window, size.width, size.height);
   if (state.maximized) gtk_window_maximize(window);
   webkit_web_view_set_zoom_level(view, state.zoom);
@@ -123,11 +123,11 @@ void WindowMemory::saveNow() {
     if (canPlaceWindows(window_)) {
       int x = 0, y = 0;
       gtk_window_get_position(window_, &x, &y);
-      state_.position = kv::shell::Point{x, y};
+      state_.position = kv::rules::Point{x, y};
     }
   }
   state_.zoom = webkit_web_view_get_zoom_level(view_);
-  const std::string text = kv::shell::writeWindowState(state_);
+  const std::string text = kv::rules::writeWindowState(state_);
   GCharPtr folder(g_path_get_dirname(path_.c_str()));
   g_mkdir_with_parents(folder.get(), 0700);
   g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/gtk/glib_ptr.hpp"
-#include "shell/window_state.hpp"
+#include "rules/window_state.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -15,14 +15,14 @@ std::string windowStatePath(const std::string& appId);
 
 // The saved state at path; the defaults when the file is missing, is not a regular file,
 // is too large, or holds nothing readable.
-kv::shell::WindowState loadWindowState(const std::string& path);
+kv::rules::WindowState loadWindowState(const std::string& path);
 
 // Before the window first shows: its size (saved or preferred) fitted to the work area of
 // the monitor it opens on, never below minimum; on X11 its saved position when that lies on
 // a monitor that exists now (Wayland lets no window place itself); its maximised state; and
 // the view's zoom level.
-void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::shell::WindowState& state,
-                   kv::shell::Size preferred, kv::shell::Size minimum);
+void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state,
+                   kv::rules::Size preferred, kv::rules::Size minimum);
 
 // Follows the window's size, position, maximised state and zoom, and writes them to the
 // state file half a second after the last change and at saveNow(). The file is written to a
@@ -30,7 +30,7 @@ void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::shell::Wind
 class WindowMemory final {
  public:
   WindowMemory(std::string path, GtkWindow* window, WebKitWebView* view,
-               kv::shell::WindowState saved);
+               kv::rules::WindowState saved);
   WindowMemory(const WindowMemory&) = delete;
   WindowMemory& operator=(const WindowMemory&) = delete;
   WindowMemory(WindowMemory&&) = delete;
@@ -49,7 +49,7 @@ class WindowMemory final {
   const std::string path_;
   GtkWindow* window_;
   WebKitWebView* view_;
-  kv::shell::WindowState state_;
+  kv::rules::WindowState state_;
   bool dirty_ = false;
   bool fullscreen_ = false;
   SourceId timer_;
