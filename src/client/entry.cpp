@@ -66,7 +66,8 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       desktop.makeNotifier(kv::build::appId, appIcon());
   LatestUpdate latestUpdate;
   OpenInBrowser openInBrowser;
-  std::function<void()> activate;  // bound once the window exists, before the shell runs
+  // Bound once the window exists, before the shell runs.
+  std::function<void(const std::string& activationToken)> activate;
   const auto fail = [&](std::string_view error) {
     log.error("app", {{"err", error}});
     desktop.exitProcess(1);
@@ -86,9 +87,10 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
             handlePageMessage(message, openInBrowser, latestUpdate);
           },
       .alerts = notifier.get(),
-      .onActivate = [&activate] {
-        if (activate) activate();
-      },
+      .onActivate =
+          [&activate](const std::string& activationToken) {
+            if (activate) activate(activationToken);
+          },
   });
   if (!app) return fail("the desktop shell could not be created");
   // A second start: the running copy shows its window, and this one is done.
@@ -97,8 +99,12 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
 
   desktop::Window& window = app->createWindow(mainWindowSettings(siteBase));
   const ShowPage showPage = makeShowPage(window, siteBase);
-  // What the tray's first entry does: the window comes back as it was left.
-  activate = [&showPage] { showPage(""); };
+  // What the tray's first entry does (the window comes back as it was left), with the
+  // launcher's token so that the desktop lets it to the front.
+  activate = [&window](const std::string& activationToken) {
+    window.show();
+    window.focusWithToken(activationToken);
+  };
   // The window stays in the tray; its page loads all the same.
   if (parsed.options.hidden) window.hide();
 

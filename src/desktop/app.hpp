@@ -25,9 +25,10 @@ struct AppSettings {
   std::function<void(const std::string& message)> onPageMessage;
   // Shows the site's own notifications (the page's Notification API); none: dropped.
   Notifier* alerts = nullptr;
-  // A second start of the client (or the desktop) asked for the main window. Runs on the UI
+  // A second start of the client (or the desktop) asked for the main window, with the
+  // activation token or startup id it was launched with (empty when none). Runs on the UI
   // thread while the application runs.
-  std::function<void()> onActivate;
+  std::function<void(const std::string& activationToken)> onActivate;
 };
 
 // The application: its windows, tray, browser opener and main loop.

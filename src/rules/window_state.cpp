@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -80,18 +79,6 @@ std::string writeWindowState(const WindowState& state) {
   std::string text(data, length);
   g_free(data);
   return text;
-}
-
-Size firstWindowSize(const std::optional<Size>& saved, Size preferred, Size minimum,
-                     const std::optional<Size>& workArea) {
-  Size size = saved.value_or(preferred);
-  if (workArea && workArea->width > 0 && workArea->height > 0) {
-    size.width = std::min(size.width, workArea->width);
-    size.height = std::min(size.height, workArea->height);
-  }
-  size.width = std::max(size.width, minimum.width);
-  size.height = std::max(size.height, minimum.height);
-  return size;
 }
 
 }  // namespace kv::rules

@@ -3,12 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace kv::rules {
+#include "rules/work_area_fit.hpp"
 
-struct Size {
-  int width = 0, height = 0;
-  bool operator==(const Size&) const = default;
-};
+namespace kv::rules {
 
 struct Point {
   int x = 0, y = 0;
@@ -34,10 +31,5 @@ WindowState readWindowState(std::string_view text);
 
 // The key file text for state, which readWindowState reads back unchanged.
 std::string writeWindowState(const WindowState& state);
-
-// The first window's size: the saved size, else preferred, reduced to the monitor's work
-// area (when it is known), and never below minimum, which wins over the work area.
-Size firstWindowSize(const std::optional<Size>& saved, Size preferred, Size minimum,
-                     const std::optional<Size>& workArea);
 
 }  // namespace kv::rules

@@ -127,9 +127,6 @@ class SecondStart(unittest.TestCase):
         self.addCleanup(second.kill)
         self.assertEqual(second.wait_exit(), 0)
         self.assertEqual(wait_for("the window shown again", visible_windows), [window])
-        # The launcher's startup id reaches the window's client leader, as for any started app.
-        leader = int(x_property(window, "WM_CLIENT_LEADER").split()[-1], 16)
-        self.assertIn(f'"{startup_id}"', x_property(leader, "_NET_STARTUP_ID"))
         focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
         self.assertEqual(int(focused.stdout), window)
         # The running copy keeps its page: another -url does not move it.
@@ -164,7 +161,8 @@ def press(window, *keys):
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
 
 
-APP_MENU = ["About KestraVane", "Start at Login", "Sign Out and Clear Data…", "Quit KestraVane"]
+APP_MENU = ["About KestraVane", "Do Not Disturb", "Print…", "Start at Login", "Sign Out and Clear Data…",
+            "Quit KestraVane"]
 
 
 def pick_from_app_menu(window, label):

@@ -272,7 +272,9 @@ TEST(Entry, WhileRunningTheTrayTheCloseHookAndThePageReachTheirActions) {
       {"update entry",
        [](fake::FakeApp& app) { app.menu().entry(6)->pick(); },
        {"open " + site + "/downloads"}},
-      {"second start", [](fake::FakeApp& app) { app.activate(); }, {"window.show", "window.focus"}},
+      {"second start",
+       [](fake::FakeApp& app) { app.activate("launch-1_TIME42"); },
+       {"window.show", "window.focus token=launch-1_TIME42"}},
       {"Quit", [](fake::FakeApp& app) { app.menu().entry(7)->pick(); }, {"app.quit"}},
   };
   EntryRun run;

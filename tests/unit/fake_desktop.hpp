@@ -313,7 +313,9 @@ class FakeApp final : public desktop::App {
   // The page posts a message on the host channel.
   void postMessage(const std::string& message) const { settings_.onPageMessage(message); }
   // A second start rings the running copy.
-  void activate() const { settings_.onActivate(); }
+  void activate(const std::string& activationToken) const {
+    settings_.onActivate(activationToken);
+  }
 
   const desktop::AppSettings& settings() const { return settings_; }
   FakeWindow& window() const { return *windows_.at(0); }

@@ -59,30 +59,5 @@ TEST(WindowStateFile, ReadsBackWhatItWrites) {
   for (const auto& state : states) EXPECT_EQ(readWindowState(writeWindowState(state)), state);
 }
 
-struct FitCase {
-  std::string name;
-  std::optional<Size> saved;
-  std::optional<Size> workArea;
-  Size expected;
-};
-
-TEST(FirstWindowSize, FitsTheWorkAreaAndKeepsTheMinimum) {
-  const Size preferred{1440, 900}, minimum{420, 560};
-  const FitCase cases[] = {
-      {"default on a large screen", std::nullopt, Size{1920, 1050}, {1440, 900}},
-      {"default on a 1400x900 output", std::nullopt, Size{1400, 900}, {1400, 900}},
-      {"default under a panel", std::nullopt, Size{1366, 738}, {1366, 738}},
-      {"default with no monitor known", std::nullopt, std::nullopt, {1440, 900}},
-      {"default with an empty work area", std::nullopt, Size{0, 0}, {1440, 900}},
-      {"saved size that fits", Size{1000, 700}, Size{1920, 1050}, {1000, 700}},
-      {"saved size from a larger screen", Size{2560, 1400}, Size{1920, 1050}, {1920, 1050}},
-      {"saved size below the minimum", Size{200, 100}, Size{1920, 1050}, {420, 560}},
-      {"tiny work area keeps the minimum", Size{1000, 700}, Size{400, 500}, {420, 560}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(firstWindowSize(c.saved, preferred, minimum, c.workArea), c.expected) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace kv::rules

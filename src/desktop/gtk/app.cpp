@@ -139,10 +139,8 @@ Error ShellApp::run() {
     for (auto& window : windows_) window->trayHostLost();
   });
 
-  activation_ = std::make_unique<ActivationService>(settings_.appId, [this](std::string startupId) {
-    shell_.startupId = std::move(startupId);
-    if (settings_.onActivate) settings_.onActivate();
-    shell_.startupId.clear();  // for this ring only
+  activation_ = std::make_unique<ActivationService>(settings_.appId, [this](std::string token) {
+    if (settings_.onActivate) settings_.onActivate(token);
   });
 
   // Open before the natives exist: work other threads send meanwhile waits in the queue.

@@ -35,9 +35,6 @@ struct ShellContext {
   DoNotDisturb* doNotDisturb = nullptr;
   // The site's unread count changed: the tray and the launcher show it. UI thread.
   std::function<void(unsigned count)> showUnreadCount;
-  // UI thread only: the startup id or activation token that the next window presented
-  // hands to the desktop (see presentWindow).
-  std::string startupId;
 
   bool canHideToTray() const noexcept { return trayHost.load() != TrayHost::absent; }
 };

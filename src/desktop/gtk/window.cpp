@@ -4,7 +4,6 @@
 #include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/first_size.hpp"
 #include "desktop/gtk/menu_bar.hpp"
-#include "desktop/gtk/present.hpp"
 #include "desktop/gtk/spell_checking.hpp"
 #include "desktop/gtk/web_context.hpp"
 #include "desktop/gtk/window_url.hpp"
@@ -127,14 +126,14 @@ void WebWindow::build() {
   gtk_window_set_title(window, settings_.title.c_str());
   gtk_window_set_role(window, settings_.name.c_str());
   gtk_widget_set_name(window_, settings_.name.c_str());
-  const kv::rules::WindowState saved =
-      settings_.remember ? loadWindowState(windowStatePath(shell_.appId)) : kv::rules::WindowState{};
-  if (settings_.width > 0 && settings_.height > 0) {
-    restoreWindow(window, view_, saved, {settings_.width, settings_.height},
-                  {settings_.minWidth, settings_.minHeight});
-  }
-  if (settings_.remember)
+  if (settings_.width > 0 && settings_.height > 0)
+    gtk_window_set_default_size(window, settings_.width, settings_.height);
+  if (settings_.remember) {
+    const kv::rules::WindowState saved = loadWindowState(windowStatePath(shell_.appId));
+    restoreWindow(window, view_, saved);
+    savedSize_ = saved.size;
     memory_ = std::make_unique<WindowMemory>(windowStatePath(shell_.appId), window, view_, saved);
+  }
   if (settings_.minWidth > 0 || settings_.minHeight > 0) {
     GdkGeometry hints{};
     hints.min_width = settings_.minWidth;
@@ -202,7 +201,8 @@ void WebWindow::showNative() {
     shownBefore_ = true;
     // Known only now: the monitor, and whether GTK draws the title bar itself.
     if (settings_.width > 0 && settings_.height > 0) {
-      fitFirstSize(GTK_WINDOW(window_), settings_.width, settings_.height, settings_.minWidth,
+      const auto wanted = savedSize_.value_or(kv::rules::Size{settings_.width, settings_.height});
+      fitFirstSize(GTK_WINDOW(window_), wanted.width, wanted.height, settings_.minWidth,
                    settings_.minHeight);
     }
   }

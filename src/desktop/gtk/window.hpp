@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ class WebWindow final : public Window {
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool firstLoadEnded_ = false;
   bool shownBefore_ = false;
+  std::optional<kv::rules::Size> savedSize_;  // the size the window had at the end of the last run
   // A load has committed or ended: the view holds a document that page scripts are for.
   bool hasDocument_ = false;
   bool loadFailed_ = false;

@@ -67,25 +67,11 @@ WindowState loadWindowState(const std::string& path) {
   return kv::rules::readWindowState(text);
 }
 
-void restoreWindow(GtkWindow* window, WebKitWebView* view, const WindowState& state,
-                   Size preferred, Size minimum) {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  GdkMonitor* monitor = nullptr;
-  if (state.position && canPlaceWindows(window)) {
-    monitor = monitorHolding(display, *state.position);
-    if (monitor) gtk_window_move(window, state.position->x, state.position->y);
+void restoreWindow(GtkWindow* window, WebKitWebView* view, const WindowState& state) {
+  if (state.position && canPlaceWindows(window) &&
+      monitorHolding(gtk_widget_get_display(GTK_WIDGET(window)), *state.position)) {
+    gtk_window_move(window, state.position->x, state.position->y);
   }
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0)
-    monitor = gdk_display_get_monitor(display, 0);
-  std::optional<Size> workArea;
-  if (monitor) {
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    workArea = Size{area.width, area.height};
-  }
-  const Size size = kv::rules::firstWindowSize(state.size, preferred, minimum, workArea);
-  gtk_window_set_default_size(window, size.width, size.height);
   if (state.maximized) gtk_window_maximize(window);
   webkit_web_view_set_zoom_level(view, state.zoom);
 }
