@@ -24,6 +24,7 @@ import argparse
 import http.server
 import json
 import os
+import socket
 import sys
 import threading
 import urllib.parse
@@ -163,7 +164,29 @@ def make_handler(site, harness):
                 self._send(200, pages.alerts(f"http://localhost:{port}"), pages.HTML)
             elif path == "/__alerts-frame":
                 self._send(200, pages.alerts_frame(), pages.HTML)
-            elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event"):
+            elif path in ("/__probe", "/__probe/"):
+                self._send(200, pages.probe(params.get("to", [""])[0],
+                                            params.get("frame", [""])[0]), pages.HTML)
+            elif path == "/__hostile":
+                self._send(200, pages.hostile(params.get("download") == ["1"]), pages.HTML)
+            elif path == "/__attachment":
+                name = params.get("name", ["file.txt"])[0]
+                disposition = ("Content-Disposition", 'attachment; filename="%s"' % name.replace('"', ""))
+                if params.get("broken") == ["1"]:
+                    # Promises more than it sends, then hangs up: the download fails.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/plain")
+                    self.send_header("Content-Length", "100000")
+                    self.send_header(*disposition)
+                    self.end_headers()
+                    self.wfile.write(b"the first few bytes\n")
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                else:
+                    self._send(200, f"attachment {name}\n", "text/plain", [disposition])
+            elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event",
+                          "/__hostile-done", "/__permission"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)

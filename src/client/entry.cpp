@@ -81,16 +81,20 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .icon = appIcon(),
       .appId = kv::build::appId,
       .services = {notifier.get()},
-      .onPageMessage =
-          [&openInBrowser, &latestUpdate](const std::string& message) {
-            handlePageMessage(message, openInBrowser, latestUpdate);
-          },
+      .onWarning = [&log](const std::string& message,
+                          const std::string& reason) { log.warn(message, {{"err", reason}}); },
       .alerts = notifier.get(),
   });
   if (!app) return fail("the desktop shell could not be created");
   openInBrowser.bind([&app](const std::string& url) { return app->openInBrowser(url); });
 
   desktop::Window& window = app->createWindow(mainWindowSettings(siteBase));
+  // The window knows which messages come from the client's own script; the limit holds
+  // whatever the page does.
+  OpenLimit pageOpens;
+  window.onPageMessage([&openInBrowser, &latestUpdate, &pageOpens](const std::string& message) {
+    handlePageMessage(message, openInBrowser, latestUpdate, &pageOpens);
+  });
   const ShowPage showPage = makeShowPage(window, siteBase);
 
   const TrayMenu tray = buildTray(

@@ -2,15 +2,33 @@
 
 #include <webkit2/webkit2.h>
 
+#include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/internal_scheme.hpp"
+#include "desktop/gtk/web_sandbox.hpp"
 
 namespace kv::desktop::gtk {
 
-void prepareWebContext() {
-  static bool prepared = false;  // a scheme may be registered once per context
-  if (prepared) return;
-  prepared = true;
-  registerInternalScheme(webkit_web_context_get_default());
+WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
+  static WebKitWebContext* context = nullptr;  // lives as long as the process
+  if (context) return context;
+  const std::string data = std::string(g_get_user_data_dir()) + "/" + appId;
+  const std::string cache = std::string(g_get_user_cache_dir()) + "/" + appId;
+  for (const std::string& folder : {data, cache}) {
+    if (auto error = makePrivateFolder(folder); error && warn) warn("web data not private", *error);
+  }
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  context = webkit_web_context_new_with_website_data_manager(manager.get());
+  if (const auto unavailable = sandboxUnavailable()) {
+    if (warn) warn("web sandbox off", *unavailable);
+  } else {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+  }
+  registerInternalScheme(context);
+  // Local: pages from the network may neither load it nor go there.
+  webkit_security_manager_register_uri_scheme_as_local(
+      webkit_web_context_get_security_manager(context), internalScheme);
+  return context;
 }
 
 }  // namespace kv::desktop::gtk
