@@ -171,12 +171,11 @@ class SandboxUnavailable(unittest.TestCase):
         site.wait_report("the start page, decorated",
                          lambda r: r["path"] == "/" and r.get("dataClient") == "desktop",
                          timeout=30)
-        lines = client.stderr().splitlines()
-        warnings = [line for line in lines if " level=WARN " in line]
-        self.assertEqual(len(warnings), 1, lines)
-        self.assertRegex(warnings[0], r'^time=\S+ level=WARN msg="web sandbox off" '
-                                      r'err="bwrap is not installed"$')
-        self.assertEqual(len(lines), 2, lines)  # "starting" and the warning
+        # The client's own records (a web process may add toolkit lines of its own).
+        records = [line for line in client.stderr().splitlines() if line.startswith("time=")]
+        self.assertEqual(len(records), 2, records)  # "starting" and the warning
+        self.assertRegex(records[1], r'^time=\S+ level=WARN msg="web sandbox off" '
+                                     r'err="bwrap is not installed"$')
         self.assertTrue(client.running())
 
 

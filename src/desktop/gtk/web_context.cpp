@@ -23,6 +23,11 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
     if (warn) warn("web sandbox off", *unavailable);
   } else {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
+    // The sandbox reaches the Wayland socket by its name in XDG_RUNTIME_DIR; a compositor
+    // named by an absolute path must be let in by that path.
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    if (wayland && g_path_is_absolute(wayland) && g_file_test(wayland, G_FILE_TEST_EXISTS))
+      webkit_web_context_add_path_to_sandbox(context, wayland, FALSE);
   }
   registerInternalScheme(context);
   // Local: pages from the network may neither load it nor go there.
