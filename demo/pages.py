@@ -2,6 +2,9 @@
 on: a footer ".pf-foot" and a download link "a.kv-dl"."""
 
 import html
+import urllib.parse
+
+import feed
 
 HTML = "text/html; charset=utf-8"
 
@@ -11,6 +14,7 @@ NAV = (
     ("/macro", "Macro"),
     ("/?subscribe=1", "8:00 brief"),
     ("/downloads", "Desktop app"),
+    ("/live", "Live desk"),
 )
 
 
@@ -101,6 +105,41 @@ def downloads(latest):
     body = f"""<h1>Desktop app</h1>
 <section class="card" id="downloads"><p>Version {html.escape(latest)}</p><ul>{items}</ul></section>"""
     return _page("Downloads", body, "/downloads")
+
+
+def live(path, params):
+    """A section of the live desk: messages and prices streamed from /live/stream. The page
+    keeps the newest few hundred messages and moves to the next section every `every`
+    seconds (0: stays), as a user moving around the site during the day does."""
+    messages = feed.parse_rate(params.get("messages"), feed.DEFAULT_MESSAGES)
+    ticks = feed.parse_rate(params.get("ticks"), feed.DEFAULT_TICKS)
+    every = feed.parse_rate(params.get("every"), feed.DEFAULT_EVERY)
+    query = urllib.parse.urlencode({"messages": messages, "ticks": ticks, "every": every})
+    name = dict(feed.SECTIONS)[path]
+    tabs = "".join(
+        f'<a href="{href}?{query}"{" class=on" if href == path else ""}>{label}</a>'
+        for href, label in feed.SECTIONS)
+    board = "".join(
+        f'<tr data-symbol="{html.escape(symbol)}"><td>{html.escape(symbol)}</td>'
+        f"<td class=last>{price}</td><td class=chg>0.00%</td></tr>"
+        for symbol, price in feed.INSTRUMENTS)
+    parts = {
+        "tape": '<section class="card tape" aria-label="Ticks"><ol id="tape"></ol></section>',
+        "board": f'<section class="card" id="board-card"><table id="board">'
+                 f"<tr><th>Instrument</th><th>Last</th><th>Change</th></tr>{board}</table></section>",
+        "feed": '<section class="card"><h2>Desk chat</h2><ol id="feed" class="feed"></ol></section>',
+        "news": '<section class="card"><h2>Headlines</h2><ol id="feed" class="feed news"></ol></section>',
+    }
+    layout = {"/live": ("tape", "feed"), "/live/markets": ("board", "feed"),
+              "/live/news": ("news", "tape")}[path]
+    body = f"""<h1>Live · {name}</h1>
+<nav class="sections">{tabs}</nav>
+<div id="live" data-messages="{messages}" data-ticks="{ticks}" data-every="{every}"
+ data-next="{html.escape(feed.next_section(path) + "?" + query)}" data-keep="{feed.KEEP_MESSAGES}">
+{"".join(parts[p] for p in layout)}
+</div>
+<script src="/static/live.js" defer></script>"""
+    return _page(f"Live · {name}", body, "/live")
 
 
 def not_found():
