@@ -5,7 +5,7 @@
 // with an update known: the floor for the client's idle cost.
 //
 // WebKit's memory knobs, one at a time, for bench/soak to weigh against the defaults:
-//   --cache-model viewer|document|browser  --no-page-cache
+//   --cache-model viewer|document|browser  --no-page-cache  --no-compositing
 //   --web-limit MIB  --network-limit MIB   --client-memory-settings (all that the client sets)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -44,6 +44,8 @@ std::optional<Options> parse(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "--page-script") {
       options.pageScript = true;
+    } else if (arg == "--no-compositing") {
+      memory().acceleratedCompositing = false;
     } else if (arg == "--no-page-cache") {
       memory().backForwardCache = false;
     } else if (arg == "--client-memory-settings") {
@@ -80,11 +82,17 @@ int main(int argc, char** argv) {
   GtkWidget* view = nullptr;
   if (options->memory) {
     namespace gtk = kv::desktop::gtk;
-    gtk::applyNetworkProcessSettings(*options->memory);
-    WebKitWebContext* context = gtk::newWebContext(*options->memory);
+    const auto& memory = *options->memory;
+    gtk::applyNetworkProcessSettings(memory);
+    const auto pressure = gtk::webProcessPressure(memory);
+    auto* context = WEBKIT_WEB_CONTEXT(
+        pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(),
+                                nullptr)
+                 : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
+    gtk::applyContextSettings(context, memory);
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     g_object_unref(context);  // the view holds it
-    gtk::applyViewSettings(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), *options->memory);
+    gtk::applyViewSettings(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), memory);
   } else {
     view = webkit_web_view_new();
   }

@@ -30,7 +30,7 @@ class PageAlerts final {
   PageAlerts& operator=(const PageAlerts&) = delete;
   ~PageAlerts();
 
-  // Grants the site's origin before any web process starts (then the page's
+  // Grants the site's origin in context before any web process starts (then the page's
   // Notification.permission reads "granted" at once and nobody is ever asked).
   static void grantSite(WebKitWebContext* context, const std::string& site);
 

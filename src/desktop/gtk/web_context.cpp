@@ -4,6 +4,7 @@
 
 #include "desktop/gtk/glib_ptr.hpp"
 #include "desktop/gtk/internal_scheme.hpp"
+#include "desktop/gtk/memory_settings.hpp"
 #include "desktop/gtk/web_sandbox.hpp"
 
 namespace kv::desktop::gtk {
@@ -18,7 +19,16 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
   }
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  context = webkit_web_context_new_with_website_data_manager(manager.get());
+  // Memory pressure settings are taken only while the context is made.
+  const auto memory = clientMemorySettings();
+  applyNetworkProcessSettings(memory);
+  const auto pressure = webProcessPressure(memory);
+  context = WEBKIT_WEB_CONTEXT(
+      pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                              "memory-pressure-settings", pressure.get(), nullptr)
+               : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                              nullptr));
+  applyContextSettings(context, memory);
   if (const auto unavailable = sandboxUnavailable()) {
     if (warn) warn("web sandbox off", *unavailable);
   } else {

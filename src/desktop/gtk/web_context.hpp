@@ -8,8 +8,8 @@ namespace kv::desktop::gtk {
 
 // The client's web context, made once: web data and cache in the user's own 0700 folders
 // ($XDG_DATA_HOME/<appId>, $XDG_CACHE_HOME/<appId>), the web process sandboxed where the system
-// allows it (else warn(message, reason), once), and the internal scheme, which web content
-// cannot load.
+// allows it (else warn(message, reason), once), the memory settings of memory_settings.hpp,
+// and the internal scheme, which web content cannot load.
 using Warn = std::function<void(const std::string& message, const std::string& reason)>;
 WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn);
 

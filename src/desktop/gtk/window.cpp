@@ -3,6 +3,7 @@
 #include "build_config.hpp"
 #include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/first_size.hpp"
+#include "desktop/gtk/memory_settings.hpp"
 #include "desktop/gtk/menu_bar.hpp"
 #include "desktop/gtk/permissions.hpp"
 #include "desktop/gtk/spell_checking.hpp"
@@ -147,6 +148,7 @@ void WebWindow::build() {
       contentManager_.get(), "external", clientScriptWorld);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", contentManager_.get(), nullptr));
+  applyViewSettings(webkit_web_view_get_settings(view_), clientMemorySettings());
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), FALSE);
   const auto& colour = settings_.background;
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
