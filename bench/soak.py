@@ -13,6 +13,7 @@ import os
 import shlex
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -133,8 +134,24 @@ def cpu_per_minute(samples, i, interval):
     return (samples[i]["cpu"] - samples[j]["cpu"]) / span if span > 0 else 0.0
 
 
-def at_or_after(samples, seconds):
-    return next((s for s in samples if s["t"] >= seconds), samples[-1])
+def level(samples, seconds, interval):
+    """PSS at a time: the median of the samples within one interval of it. The page moves to
+    another section every minute, and a sample that falls on a page load reads high or low."""
+    near = [s for s in samples if abs(s["t"] - seconds) <= interval + 1]
+    return statistics.median(total(s) for s in near or samples[-1:])
+
+
+def read_csv(path):
+    samples = {}
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            number = lambda key: float(row[key]) if row[key] not in ("", "None") else None
+            samples.setdefault(row["program"], []).append({
+                "t": float(row["seconds"]), "cpu": float(row["cpu_s"]),
+                "pss": {r: float(row[f"pss_{r}_mib"]) for r in ROLES},
+                "page": {"messages": number("page_messages"), "nodes": row["page_nodes"] or None,
+                         "jsHeap": number("js_heap")}})
+    return samples
 
 
 def main():
@@ -148,7 +165,11 @@ def main():
     parser.add_argument("--out", help="folder for soak.csv and soak.png (default BUILD/soak)")
     parser.add_argument("--variant", action="append", default=[], metavar="NAME=ARGS",
                         help="also run the bare window with ARGS (such as --no-page-cache)")
+    parser.add_argument("--from-csv", help="report on the samples of an earlier run instead")
     args = parser.parse_args()
+    if args.from_csv:
+        report(read_csv(args.from_csv), args, args.out or os.path.dirname(args.from_csv))
+        return
 
     build = os.path.join(ROOT, args.build)
     out = args.out or os.path.join(build, "soak")
@@ -206,20 +227,27 @@ def main():
     report(samples, args, out)
 
 
+def write_csv(samples, path):
+    with open(path, "w", newline="") as f:
+        writer = csv.writer(f)
+        writer.writerow(["program", "seconds", *[f"pss_{r}_mib" for r in ROLES], "pss_mib",
+                         "cpu_s", "page_messages", "page_nodes", "js_heap"])
+        for name, runs in samples.items():
+            for s in runs:
+                writer.writerow([name, f"{s['t']:.1f}", *[f"{s['pss'][r]:.1f}" for r in ROLES],
+                                 f"{total(s):.1f}", f"{s['cpu']:.2f}", s["page"].get("messages"),
+                                 s["page"].get("nodes"), s["page"].get("jsHeap")])
+
+
 def report(samples, args, out):
     names = list(samples)
     interval = args.interval
     per_minute = max(1, round(60 / interval))
 
-    with open(os.path.join(out, "soak.csv"), "w", newline="") as f:
-        writer = csv.writer(f)
-        writer.writerow(["program", "seconds", *[f"pss_{r}_mib" for r in ROLES], "pss_mib",
-                         "cpu_s", "page_messages", "page_nodes", "js_heap"])
-        for name in names:
-            for s in samples[name]:
-                writer.writerow([name, f"{s['t']:.1f}", *[f"{s['pss'][r]:.1f}" for r in ROLES],
-                                 f"{total(s):.1f}", f"{s['cpu']:.2f}", s["page"].get("messages"),
-                                 s["page"].get("nodes"), s["page"].get("jsHeap")])
+    os.makedirs(out, exist_ok=True)
+    csv_path = os.path.join(out, "soak.csv")
+    if not args.from_csv or os.path.abspath(args.from_csv) != os.path.abspath(csv_path):
+        write_csv(samples, csv_path)
 
     print(f"Feed: {args.messages} messages/s, {args.ticks} ticks/s, a new section every "
           f"{args.every} s; {args.minutes:g} min, a sample every {interval:g} s.\n")
@@ -234,7 +262,7 @@ def report(samples, args, out):
             p = s["pss"]
             cells.append(f"{total(s):.0f} ({p['ui']:.0f}/{p['web']:.0f}/{p['network']:.0f}) | "
                          f"{cpu_per_minute(samples[name], i, interval) if i else 0:.1f} | "
-                         f"{s['page'].get('nodes', '–')}")
+                         f"{s['page'].get('nodes') or '–'}")
         print(f"| {samples[names[0]][i]['t'] / 60:.0f} | " + " | ".join(cells) + " |")
     heaps = [s["page"].get("jsHeap") for s in samples[names[0]]]
     if not any(heaps):
@@ -243,14 +271,16 @@ def report(samples, args, out):
 
     def summary(name):
         s, end = samples[name], samples[name][-1]
-        two = at_or_after(s, 120)
-        last = [cpu_per_minute(s, i, interval) for i in range(len(s))
-                if s[i]["t"] >= max(60, end["t"] - 600)]
-        return {"end": total(end), "two": total(two),
-                "cpu": sum(last) / len(last) if last else 0.0}
+        # The last 10 minutes, or all but the first minute of a shorter run.
+        since = next(x for x in s if x["t"] >= max(min(60, end["t"]), end["t"] - 600) - 1)
+        minutes = (end["t"] - since["t"]) / 60
+        return {"end": level(s, end["t"], interval), "two": level(s, 120, interval),
+                "cpu": (end["cpu"] - since["cpu"]) / minutes if minutes > 0 else 0.0}
 
     stats = {name: summary(name) for name in names}
     c, b = stats[CLIENT], stats[BARE]
+    print(f"\nPSS at a time: the median of the samples within {interval:g} s of it (the page "
+          "switches section every minute, which makes single samples jump).")
     print("\n| program | PSS at 2 min | PSS at end | growth end/2 min | end vs bare window "
           "| CPU s/min, last 10 min | vs bare window |")
     print("|---|---|---|---|---|---|---|")
