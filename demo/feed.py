@@ -71,8 +71,9 @@ def message(n):
 
 def tick(n):
     """Tick number n: [instrument, price]; prices wander slowly around their base."""
-    name, base = INSTRUMENTS[n % len(INSTRUMENTS)]
-    drift = 0.004 * math.sin(n / 211.0) + 0.0015 * math.sin(n / 13.0)
+    which = n % len(INSTRUMENTS)
+    name, base = INSTRUMENTS[which]
+    drift = 0.004 * math.sin(n / 211.0 + which) + 0.0015 * math.sin(n / 13.0)
     digits = 4 if base < 10 else 2
     return [name, round(base * (1 + drift), digits)]
 
