@@ -297,7 +297,8 @@ def report(samples, args, out):
     ]
     print("\n| goal | result |\n|---|---|")
     for text, value, limit in goals:
-        print(f"| {text} | {value:.2f}x {'met' if value <= limit else 'missed'} |")
+        verdict = "met" if value <= limit else f"missed by {value - limit:.3f}x"
+        print(f"| {text} | {value:.3f}x, {verdict} |")
 
     plot(samples, os.path.join(out, "soak.png"), interval)
 
