@@ -15,12 +15,13 @@ PressureSettingsPtr pressureSettings(unsigned limitMiB) {
 }  // namespace
 
 // One page of one site, kept open all day and moved around in by links, not by Back:
-// - The page cache keeps every section left behind, alive, for a Back that never comes.
+// - The page cache keeps sections left behind alive, for a Back that never comes.
 // - The document-viewer model keeps no pages and the smallest memory cache; the network
 //   cache on disk still serves the site's files on the next section.
 // - Under WebKit's default limit the web process never feels pressure, so it keeps caches,
-//   JIT code and free heap it will not use again. Below 40 MiB it is always under strict
-//   pressure and gives them back at every check (every 30 s); the soak shows no CPU cost.
+//   JIT code and free heap it will not use again. With a 40 MiB limit the strict threshold
+//   (half the limit) lies below what a page needs, so it gives them back at every check
+//   (every 30 s); the soak shows no CPU cost. The kill threshold stays off.
 // The network process and compositing were weighed too and made no difference (README).
 MemorySettings clientMemorySettings() {
   return {.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER,
