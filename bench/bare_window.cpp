@@ -28,6 +28,13 @@ gboolean runPageScript(gpointer view) {
   return G_SOURCE_CONTINUE;
 }
 
+std::optional<WebKitCacheModel> cacheModel(const std::string& name) {
+  if (name == "viewer") return WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  if (name == "document") return WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+  if (name == "browser") return WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  return std::nullopt;
+}
+
 struct Options {
   bool pageScript = false;
   std::optional<kv::desktop::gtk::MemorySettings> memory;  // none: WebKit's defaults
@@ -51,11 +58,9 @@ std::optional<Options> parse(int argc, char** argv) {
     } else if (arg == "--client-memory-settings") {
       memory() = kv::desktop::gtk::clientMemorySettings();
     } else if (arg == "--cache-model" && value) {
-      const std::string model = argv[++i];
-      if (model == "viewer") memory().cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
-      else if (model == "document") memory().cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
-      else if (model == "browser") memory().cacheModel = WEBKIT_CACHE_MODEL_WEB_BROWSER;
-      else return std::nullopt;
+      const auto model = cacheModel(argv[++i]);
+      if (!model) return std::nullopt;
+      memory().cacheModel = *model;
     } else if (arg == "--web-limit" && value) {
       memory().webProcessLimitMiB = unsigned(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--network-limit" && value) {
@@ -85,10 +90,10 @@ int main(int argc, char** argv) {
     const auto& memory = *options->memory;
     gtk::applyNetworkProcessSettings(memory);
     const auto pressure = gtk::webProcessPressure(memory);
-    auto* context = WEBKIT_WEB_CONTEXT(
-        pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(),
-                                nullptr)
-                 : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
+    auto* context = WEBKIT_WEB_CONTEXT(pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT,
+                                                               "memory-pressure-settings",
+                                                               pressure.get(), nullptr)
+                                                : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
     gtk::applyContextSettings(context, memory);
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     g_object_unref(context);  // the view holds it

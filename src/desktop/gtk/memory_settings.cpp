@@ -45,7 +45,8 @@ void applyContextSettings(WebKitWebContext* context, const MemorySettings& setti
 void applyViewSettings(WebKitSettings* view, const MemorySettings& settings) {
   webkit_settings_set_enable_page_cache(view, settings.backForwardCache);
   if (!settings.acceleratedCompositing)
-    webkit_settings_set_hardware_acceleration_policy(view, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(view,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace kv::desktop::gtk
