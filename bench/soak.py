@@ -3,7 +3,7 @@ demo site's live desk, sampled every 30 s for memory (PSS of the UI, web and net
 processes), CPU and the page's own size; prints a table and the goals, writes a CSV and a plot.
 
 Each program gets an X server, a demo site and private XDG folders of its own, so neither
-draws over the other nor shares a cache with it; both run at once, so the machine's other
+draws over the other nor shares a cache with it (they share one private D-Bus session); both run at once, so the machine's other
 load falls on both alike and the ratios between them hold even when the absolute figures
 wander. Extra bare-window variants (--variant "NAME=ARGS") weigh one WebKit setting at a time.
 """
@@ -41,6 +41,24 @@ def tree_cpu_seconds(root):
     fields = stat_fields(root)
     reaped = (int(fields[13]) + int(fields[14])) / TICK if fields else 0.0
     return cpu_seconds(descendants(root)) + reaped
+
+
+def start_session_bus(workdir):
+    """A private D-Bus session. What it starts on demand (the accessibility bus) gets private
+    folders too, so no socket of the user's, or of a test running beside, is touched."""
+    env = dict(os.environ)
+    for name in ("HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+        env[name] = os.path.join(workdir, "bus", name.lower())
+        os.makedirs(env[name], mode=0o700, exist_ok=True)
+    read, write = os.pipe()
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write}"],
+                           pass_fds=(write,), env=env, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        address = f.readline().strip()
+    if not address:
+        raise RuntimeError("dbus-daemon did not start")
+    return bus, address
 
 
 class Program:
@@ -190,7 +208,9 @@ def main():
     workdir = tempfile.mkdtemp(prefix="kv-soak-")
     programs = []
     samples = {name: [] for name in commands}
+    bus = None
     try:
+        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(workdir)
         for name, command in commands.items():
             programs.append(Program(name, command, home, env, workdir))
         for program in programs:
@@ -222,6 +242,9 @@ def main():
     finally:
         for program in programs:
             program.stop()
+        if bus:
+            bus.terminate()
+            bus.wait()
         shutil.rmtree(workdir, ignore_errors=True)
 
     report(samples, args, out)
