@@ -24,10 +24,10 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
   applyNetworkProcessSettings(memory);
   const auto pressure = webProcessPressure(memory);
   context = WEBKIT_WEB_CONTEXT(
-      pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
-                              "memory-pressure-settings", pressure.get(), nullptr)
-               : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
-                              nullptr));
+      pressure
+          ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                         "memory-pressure-settings", pressure.get(), nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr));
   applyContextSettings(context, memory);
   if (const auto unavailable = sandboxUnavailable()) {
     if (warn) warn("web sandbox off", *unavailable);

@@ -134,7 +134,10 @@ void WebWindow::build() {
   policy_ = std::make_unique<NavigationPolicy>(
       kv::rules::hostWithPort(settings_.url),
       NavigationPolicy::Actions{
-          .toBrowser = [this](const std::string& url) { deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url); },
+          .toBrowser =
+              [this](const std::string& url) {
+                deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
+              },
           .loadHere =
               [this](const std::string& url) {
                 if (view_) webkit_web_view_load_uri(view_, url.c_str());
