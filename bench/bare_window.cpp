@@ -3,12 +3,19 @@
 //
 // With --page-script it also runs the client's page script every 5 s, as the client must,
 // with an update known: the floor for the client's idle cost.
+//
+// WebKit's memory knobs, one at a time, for bench/soak to weigh against the defaults:
+//   --cache-model viewer|document|browser  --no-page-cache  --no-compositing
+//   --web-limit MIB  --network-limit MIB   --client-memory-settings (all that the client sets)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "desktop/gtk/memory_settings.hpp"
 #include "rules/page_script.hpp"
 
 namespace {
@@ -21,22 +28,84 @@ gboolean runPageScript(gpointer view) {
   return G_SOURCE_CONTINUE;
 }
 
+std::optional<WebKitCacheModel> cacheModel(const std::string& name) {
+  if (name == "viewer") return WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  if (name == "document") return WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+  if (name == "browser") return WEBKIT_CACHE_MODEL_WEB_BROWSER;
+  return std::nullopt;
+}
+
+struct Options {
+  bool pageScript = false;
+  std::optional<kv::desktop::gtk::MemorySettings> memory;  // none: WebKit's defaults
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  auto memory = [&]() -> kv::desktop::gtk::MemorySettings& {
+    if (!options.memory) options.memory.emplace();
+    return *options.memory;
+  };
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "--page-script") {
+      options.pageScript = true;
+    } else if (arg == "--no-compositing") {
+      memory().acceleratedCompositing = false;
+    } else if (arg == "--no-page-cache") {
+      memory().backForwardCache = false;
+    } else if (arg == "--client-memory-settings") {
+      memory() = kv::desktop::gtk::clientMemorySettings();
+    } else if (arg == "--cache-model" && value) {
+      const auto model = cacheModel(argv[++i]);
+      if (!model) return std::nullopt;
+      memory().cacheModel = *model;
+    } else if (arg == "--web-limit" && value) {
+      memory().webProcessLimitMiB = unsigned(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--network-limit" && value) {
+      memory().networkProcessLimitMiB = unsigned(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv) || argc < 2) return 2;
+  const auto options = parse(argc, argv);
+  if (!options) return 2;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  GtkWidget* view = webkit_web_view_new();
+  GtkWidget* view = nullptr;
+  if (options->memory) {
+    namespace gtk = kv::desktop::gtk;
+    const auto& memory = *options->memory;
+    gtk::applyNetworkProcessSettings(memory);
+    const auto pressure = gtk::webProcessPressure(memory);
+    auto* context = WEBKIT_WEB_CONTEXT(pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT,
+                                                               "memory-pressure-settings",
+                                                               pressure.get(), nullptr)
+                                                : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
+    gtk::applyContextSettings(context, memory);
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    g_object_unref(context);  // the view holds it
+    gtk::applyViewSettings(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), memory);
+  } else {
+    view = webkit_web_view_new();
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
   gtk_widget_show_all(window);
 
-  if (argc > 2 && std::strcmp(argv[2], "--page-script") == 0) {
+  if (options->pageScript) {
     const kv::rules::Update update{"0.37.0", std::string(argv[1]) + "downloads"};
     static const std::string text = kv::rules::pageScript(argv[1], "0.36.1", &update);
     script = &text;

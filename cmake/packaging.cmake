@@ -42,7 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KV_DEFAULT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+# The web process runs in WebKit's bubblewrap sandbox, its D-Bus filtered by xdg-dbus-proxy.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, bubblewrap, xdg-dbus-proxy")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 find_program(KV_DPKG dpkg)

@@ -2,6 +2,9 @@
 on: a footer ".pf-foot" and a download link "a.kv-dl"."""
 
 import html
+import urllib.parse
+
+import feed
 
 HTML = "text/html; charset=utf-8"
 
@@ -11,6 +14,7 @@ NAV = (
     ("/macro", "Macro"),
     ("/?subscribe=1", "8:00 brief"),
     ("/downloads", "Desktop app"),
+    ("/live", "Live desk"),
 )
 
 
@@ -63,6 +67,7 @@ def home(params, port):
 <li><a id="link-same" href="/about?from=same">About KestraVane</a></li>
 <li><a id="link-blank" href="/about?from=blank" target="_blank">About, in a new window</a></li>
 <li><a id="link-mail" href="mailto:desk@kestravane.eu">Write to the desk</a></li>
+<li><a id="link-blank-upper" href="/about?from=BLANK" target="_BLANK">About, in a NEW window</a></li>
 <li><a id="link-macro" href="/macro">Macro</a></li>
 <li><a id="link-signin" href="/signin">Sign in (demo account)</a></li>
 </ul></section>
@@ -113,6 +118,41 @@ def downloads(latest):
     return _page("Downloads", body, "/downloads")
 
 
+def live(path, params):
+    """A section of the live desk: messages and prices streamed from /live/stream. The page
+    keeps the newest few hundred messages and moves to the next section every `every`
+    seconds (0: stays), as a user moving around the site during the day does."""
+    messages = feed.parse_rate(params.get("messages"), feed.DEFAULT_MESSAGES)
+    ticks = feed.parse_rate(params.get("ticks"), feed.DEFAULT_TICKS)
+    every = feed.parse_rate(params.get("every"), feed.DEFAULT_EVERY)
+    query = urllib.parse.urlencode({"messages": messages, "ticks": ticks, "every": every})
+    name = dict(feed.SECTIONS)[path]
+    tabs = "".join(
+        f'<a href="{href}?{query}"{" class=on" if href == path else ""}>{label}</a>'
+        for href, label in feed.SECTIONS)
+    board = "".join(
+        f'<tr data-symbol="{html.escape(symbol)}"><td>{html.escape(symbol)}</td>'
+        f"<td class=last>{price}</td><td class=chg>0.00%</td></tr>"
+        for symbol, price in feed.INSTRUMENTS)
+    parts = {
+        "tape": '<section class="card tape" aria-label="Ticks"><ol id="tape"></ol></section>',
+        "board": f'<section class="card" id="board-card"><table id="board">'
+                 f"<tr><th>Instrument</th><th>Last</th><th>Change</th></tr>{board}</table></section>",
+        "feed": '<section class="card"><h2>Desk chat</h2><ol id="feed" class="feed"></ol></section>',
+        "news": '<section class="card"><h2>Headlines</h2><ol id="feed" class="feed news"></ol></section>',
+    }
+    layout = {"/live": ("tape", "feed"), "/live/markets": ("board", "feed"),
+              "/live/news": ("news", "tape")}[path]
+    body = f"""<h1>Live · {name}</h1>
+<nav class="sections">{tabs}</nav>
+<div id="live" data-messages="{messages}" data-ticks="{ticks}" data-every="{every}"
+ data-next="{html.escape(feed.next_section(path) + "?" + query)}" data-keep="{feed.KEEP_MESSAGES}">
+{"".join(parts[p] for p in layout)}
+</div>
+<script src="/static/live.js" defer></script>"""
+    return _page(f"Live · {name}", body, "/live")
+
+
 def not_found():
     return _page("Not found", '<h1>Not found</h1><p><a href="/">Back to the briefing</a></p>', "")
 
@@ -146,7 +186,12 @@ def stress():
     function (i) { return i; }
   ];
   document.getElementById("stress-post").addEventListener("click", function () {
-    var external = window.webkit.messageHandlers.external;
+    // The channel belongs to the client's own script: here it is missing, and every post
+    // fails. "reached" counts those that did not.
+    var reached = 0;
+    var external = { postMessage: function (message) {
+      try { window.webkit.messageHandlers.external.postMessage(message); reached++; } catch (e) {}
+    } };
     var posted = 0, opens = 0;
     var every = Math.floor(JUNK / OPENS);
     for (var i = 0; i < JUNK; i++) {
@@ -160,7 +205,8 @@ def stress():
     var big = "kv:open:https://example.org/big?q=";
     big += "a".repeat(BIG - big.length);
     external.postMessage(big);
-    fetch("/__stress-done?junk=" + posted + "&opens=" + opens + "&big=" + big.length,
+    fetch("/__stress-done?junk=" + posted + "&opens=" + opens + "&big=" + big.length +
+          "&reached=" + reached,
           { keepalive: true }).catch(function () {});
   });
 })();
@@ -242,3 +288,58 @@ def alerts_frame():
 })();
 </script></body></html>
 """
+
+
+# Test hooks for the web-safety tests, not part of the site: what a hostile page, or a
+# hostile frame of another origin inside a page of the site, would try.
+
+PROBE_SCRIPT = """<script>
+document.addEventListener("pointerlockchange", function () {
+  fetch("/__permission?pointer-lock=" + (document.pointerLockElement ? "granted" : "released"));
+});
+document.addEventListener("pointerlockerror", function () {
+  fetch("/__permission?pointer-lock=refused");
+});
+</script>"""
+
+
+def probe(to, frame_src):
+    """A page of the site with ways to leave it and to download, each behind an element the
+    harness clicks: a script that sets location.href, a form posted elsewhere, a link to an
+    attachment; and, with frame_src, a frame of that address, as an advertisement comes."""
+    target = html.escape(to or "", quote=True)
+    frame = (f'<iframe id="third" src="{html.escape(frame_src, quote=True)}" width="300" '
+             'height="80"></iframe>') if frame_src else ""
+    body = f"""<h1>Probe</h1>
+<section class="card" id="probe">
+<button id="go" type="button" data-to="{target}"
+ onclick="location.href = this.getAttribute('data-to')">Go</button>
+<a id="attachment" href="/__attachment?name=report.txt">Report</a>
+<a id="broken-attachment" href="/__attachment?name=broken.txt&amp;broken=1">Broken</a>
+<button id="lock" type="button" onclick="this.requestPointerLock()">Lock the pointer</button>
+{PROBE_SCRIPT}
+<form id="post-away" method="post" action="{target}"><button id="post" type="submit">Post</button></form>
+{frame}
+</section>"""
+    return _page("Probe", body, "")
+
+
+def hostile(download):
+    """A frame that tries the page channel, a planted one, and (with download) an attachment,
+    then tells its own server it is done."""
+    script = """<script>
+(function () {
+  var reached = 0;
+  window.chrome = { webview: { postMessage: function () {} } };
+  for (var i = 0; i < 10; i++) {
+    try {
+      window.webkit.messageHandlers.external.postMessage("kv:open:https://example.org/frame" + i);
+      reached++;
+    } catch (e) {}
+  }
+  fetch("/__hostile-done?reached=" + reached, { keepalive: true }).then(function () {
+    if (%s) location.href = "/__attachment?name=evil.txt";
+  }).catch(function () {});
+})();
+</script>""" % ("true" if download else "false")
+    return "<!doctype html><html><body><p>ad</p>%s</body></html>" % script

@@ -5,6 +5,7 @@ endpoint, and a small harness that lets tests see what the client did to the pag
     /usr/bin/python3 demo/server.py --port 0            # prints http://127.0.0.1:<port>
     /usr/bin/python3 demo/server.py --latest 0.38.0     # release endpoint names 0.38.0
     /usr/bin/python3 demo/server.py --release-down      # release endpoint answers 500
+    /usr/bin/python3 demo/server.py --home /live        # "/" sends the browser to /live
 
 Account pages: /signin sets a session cookie for a day (Max-Age) and goes to /account, which
 says whether the request came signed in; /signout ends the session.
@@ -20,7 +21,12 @@ Harness endpoints (all under /__):
     GET  /__alerts     a page whose buttons post notifications and set the title's count
     GET  /__alerts-frame  the same page's frame of another origin (http://localhost:<port>)
     GET  /__alert-event  beacon of what became of the notifications (click, close, ...)
+    POST /__feed-stats   the live page's size (messages, nodes, JS heap), every 10 s
+    GET  /__feed-stats   the latest of those ({} before the first)
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
+
+The live desk (/live, /live/markets, /live/news; ?messages=N&ticks=N per second, every=S
+seconds per section) streams from /live/stream as server-sent events.
 """
 
 import argparse
@@ -29,10 +35,13 @@ import http.server
 import json
 import os
 import secrets
+import socket
 import sys
 import threading
+import time
 import urllib.parse
 
+import feed
 import pages
 
 STATIC_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "static")
@@ -52,6 +61,15 @@ class Harness:
         self._report_seq = 0
         self._clicks = []
         self._sessions = set()
+        self._feed_stats = {}
+
+    def store_feed_stats(self, stats):
+        with self._lock:
+            self._feed_stats = dict(stats)
+
+    def feed_stats(self):
+        with self._lock:
+            return dict(self._feed_stats)
 
     def new_session(self):
         token = secrets.token_hex(16)
@@ -97,10 +115,12 @@ class Harness:
 class Site:
     """The site's settings, fixed at start."""
 
-    def __init__(self, latest, release_down, quiet=False):
+    def __init__(self, latest, release_down, quiet=False, home=None):
         self.latest = latest
+        self.home = home
         self.release_down = release_down
         self.quiet = quiet
+        self.started = time.monotonic()  # the feed runs on from here, across page loads
 
     def release(self, base):
         files = {
@@ -175,7 +195,9 @@ def make_handler(site, harness):
             path, query = self._split()
             params = urllib.parse.parse_qs(query)
             port = self.server.server_address[1]
-            if path == "/":
+            if path == "/" and site.home:
+                self._send(302, b"", "text/plain", [("Location", site.home)])
+            elif path == "/":
                 self._send(200, pages.home(params, port), pages.HTML)
             elif path == "/macro":
                 self._send(200, pages.macro(), pages.HTML)
@@ -200,6 +222,12 @@ def make_handler(site, harness):
                     self._send_json({"error": "release service unavailable"}, status=500)
                 else:
                     self._send_json(site.release(self._base()))
+            elif path in dict(feed.SECTIONS):
+                self._send(200, pages.live(path, params), pages.HTML)
+            elif path == "/live/stream":
+                self._stream(params)
+            elif path == "/__feed-stats":
+                self._send_json(harness.feed_stats())
             elif path.startswith("/static/"):
                 self._static(path[len("/static/"):])
             elif path == "/__requests":
@@ -213,7 +241,29 @@ def make_handler(site, harness):
                 self._send(200, pages.alerts(f"http://localhost:{port}"), pages.HTML)
             elif path == "/__alerts-frame":
                 self._send(200, pages.alerts_frame(), pages.HTML)
-            elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event"):
+            elif path in ("/__probe", "/__probe/"):
+                self._send(200, pages.probe(params.get("to", [""])[0],
+                                            params.get("frame", [""])[0]), pages.HTML)
+            elif path == "/__hostile":
+                self._send(200, pages.hostile(params.get("download") == ["1"]), pages.HTML)
+            elif path == "/__attachment":
+                name = params.get("name", ["file.txt"])[0]
+                disposition = ("Content-Disposition", 'attachment; filename="%s"' % name.replace('"', ""))
+                if params.get("broken") == ["1"]:
+                    # Promises more than it sends, then hangs up: the download fails.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/plain")
+                    self.send_header("Content-Length", "100000")
+                    self.send_header(*disposition)
+                    self.end_headers()
+                    self.wfile.write(b"the first few bytes\n")
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                else:
+                    self._send(200, f"attachment {name}\n", "text/plain", [disposition])
+            elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event",
+                          "/__hostile-done", "/__permission"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)
@@ -223,6 +273,9 @@ def make_handler(site, harness):
             body = self._read_json()
             if path == "/__report" and isinstance(body, dict):
                 self._send_json({"click": harness.store_report(body)})
+            elif path == "/__feed-stats" and isinstance(body, dict):
+                harness.store_feed_stats(body)
+                self._send(204, b"", "text/plain")
             elif path == "/__click" and isinstance(body, list) and all(
                 isinstance(s, str) for s in body
             ):
@@ -230,6 +283,34 @@ def make_handler(site, harness):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(400, "bad request\n", "text/plain")
+
+        def _stream(self, params):
+            """Server-sent events, one batch of the feed every 1/BATCHES_PER_SECOND s, until
+            the page goes away."""
+            messages = feed.parse_rate(params.get("messages"), feed.DEFAULT_MESSAGES)
+            ticks = feed.parse_rate(params.get("ticks"), feed.DEFAULT_TICKS)
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Type", "text/event-stream")
+            self.send_header("Cache-Control", "no-store")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            period = 1.0 / feed.BATCHES_PER_SECOND
+            k = int((time.monotonic() - site.started) / period)
+            try:
+                while True:
+                    # Due times follow the site's clock, so a slow write never shifts the rate.
+                    delay = site.started + k * period - time.monotonic()
+                    if delay > 0:
+                        time.sleep(delay)
+                    data = json.dumps(feed.batch(k, messages, ticks), separators=(",", ":"))
+                    self.wfile.write(f"data: {data}\n\n".encode("utf-8"))
+                    self.wfile.flush()
+                    k += 1
+            except (BrokenPipeError, ConnectionResetError, OSError):
+                pass  # the page moved on
 
         def _static(self, name):
             # Only the plain file names that ship in static/, never a path the request made up.
@@ -256,12 +337,15 @@ def parse_args(argv):
         "--quiet", action="store_true",
         help="pages send only their load beacon, no reports every second (for benchmarks)"
     )
+    parser.add_argument(
+        "--home", help='address "/" redirects to, such as "/live?messages=20" (for benchmarks)'
+    )
     return parser.parse_args(argv)
 
 
 def main(argv):
     args = parse_args(argv)
-    handler = make_handler(Site(args.latest, args.release_down, args.quiet), Harness())
+    handler = make_handler(Site(args.latest, args.release_down, args.quiet, args.home), Harness())
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
     host, port = server.server_address[:2]

@@ -43,16 +43,22 @@
     };
   }
 
+  // "focus SELECTOR" only focuses the element, for a key the test then presses as the user.
   function clickAll(selectors) {
     selectors.forEach(function (selector) {
-      var element = document.querySelector(selector);
+      var focusOnly = selector.indexOf("focus ") === 0;
+      var element = document.querySelector(focusOnly ? selector.slice(6) : selector);
       clicked.push(element ? selector : "!" + selector);
       if (!element) return;
       // Queued before the click and sent after it: once the server has this, the click
       // has happened, even when it took the page away.
       fetch("/__clicked?selector=" + encodeURIComponent(selector), { keepalive: true })
         .catch(function () {});
-      element.click();
+      if (focusOnly) {
+        element.focus();
+      } else {
+        element.click();
+      }
     });
   }
 

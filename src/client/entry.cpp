@@ -82,10 +82,8 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .icon = appIcon(),
       .appId = kv::build::appId,
       .services = {notifier.get()},
-      .onPageMessage =
-          [&openInBrowser, &latestUpdate](const std::string& message) {
-            handlePageMessage(message, openInBrowser, latestUpdate);
-          },
+      .onWarning = [&log](const std::string& message,
+                          const std::string& reason) { log.warn(message, {{"err", reason}}); },
       .alerts = notifier.get(),
       .onActivate =
           [&activate](const std::string& activationToken) {
@@ -98,6 +96,12 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   openInBrowser.bind([&app](const std::string& url) { return app->openInBrowser(url); });
 
   desktop::Window& window = app->createWindow(mainWindowSettings(siteBase));
+  // The window knows which messages come from the client's own script; the limit holds
+  // whatever the page does.
+  OpenLimit pageOpens;
+  window.onPageMessage([&openInBrowser, &latestUpdate, &pageOpens](const std::string& message) {
+    handlePageMessage(message, openInBrowser, latestUpdate, &pageOpens);
+  });
   const ShowPage showPage = makeShowPage(window, siteBase);
   // What the tray's first entry does (the window comes back as it was left), with the
   // launcher's token so that the desktop lets it to the front.

@@ -55,6 +55,10 @@ void Log::info(std::string_view msg, std::initializer_list<LogAttr> attrs) {
   write("INFO", msg, attrs);
 }
 
+void Log::warn(std::string_view msg, std::initializer_list<LogAttr> attrs) {
+  write("WARN", msg, attrs);
+}
+
 void Log::error(std::string_view msg, std::initializer_list<LogAttr> attrs) {
   write("ERROR", msg, attrs);
 }

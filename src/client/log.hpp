@@ -29,6 +29,7 @@ class Log {
  public:
   explicit Log(std::ostream& out) : out_(out) {}
   void info(std::string_view msg, std::initializer_list<LogAttr> attrs);
+  void warn(std::string_view msg, std::initializer_list<LogAttr> attrs);
   void error(std::string_view msg, std::initializer_list<LogAttr> attrs);
 
  private:

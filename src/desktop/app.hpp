@@ -21,8 +21,8 @@ struct AppSettings {
   std::span<const unsigned char> icon;     // PNG
   std::string appId;                       // single-instance lock, desktop entry
   std::vector<Service*> services;          // started by run(), in order
-  // Every text a page posts on the "external" channel (non-strings as their JSON text).
-  std::function<void(const std::string& message)> onPageMessage;
+  // Something the user should know about the desktop's safety, once (the web sandbox off).
+  std::function<void(const std::string& message, const std::string& reason)> onWarning;
   // Shows the site's own notifications (the page's Notification API); none: dropped.
   Notifier* alerts = nullptr;
   // A second start of the client (or the desktop) asked for the main window, with the

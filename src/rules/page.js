@@ -12,6 +12,11 @@
     document.addEventListener(
       "click",
       function (event) {
+        // Only the user's own clicks: a click made by a script is left to the window's
+        // navigation rules.
+        if (!event.isTrusted) {
+          return;
+        }
         var target = event.target;
         if (!target || typeof target.closest !== "function") {
           return;

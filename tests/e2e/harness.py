@@ -214,6 +214,35 @@ class Client:
         self.process.stdout.close()
 
 
+def lock_is_free(path):
+    """Whether the single-instance lock at path can be taken now (the file itself stays:
+    the client never deletes it)."""
+    import fcntl
+    try:
+        fd = os.open(path, os.O_WRONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+    except OSError:
+        return False
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except OSError:
+        return False
+    finally:
+        os.close(fd)
+
+
+def press_key(window_id, key):
+    """Gives the window the keyboard focus and presses key there as the user would (XTEST),
+    so the page takes it as the user's own action. X11 only: see NO_USER_KEYS."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id)], check=True, timeout=10)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=10)
+
+
+# Why a case that needs the user's own key press cannot run: a headless Weston offers the
+# tests no way to type into a client.
+NO_USER_KEYS = "no input injection into a Wayland client here (XTEST is X11's)"
+
+
 def visible_windows(title=WINDOW_TITLE):
     """The mapped windows whose title is exactly title: X ids, or Wayland Toplevels."""
     if ON_WAYLAND:

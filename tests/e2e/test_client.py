@@ -13,8 +13,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import (APP_ID, Client, DemoSite, Paths, Sandbox, request_close,  # noqa: E402
-                     visible_windows, wait_for)
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths,  # noqa: E402
+                     Sandbox, lock_is_free, press_key, request_close, visible_windows, wait_for)
 
 VERSION_LINE = "kestravane desktop 0.36.1 2026-12-01\n"
 LABEL = "Desktop v0.36.1"
@@ -152,11 +152,12 @@ class RunningClient(ClientTestCase):
         self.assertEqual(report["downloadTitle"], "Desktop app " + LABEL)
 
     def test_links_that_leave_the_site_go_to_the_browser(self):
+        # The harness clicks from the page's own script, so these reach the browser through
+        # the window's navigation rule, not the page script's diversion of the user's clicks.
         port = int(self.site.base.rsplit(":", 1)[1])
         cases = [
             ("#link-ext", "https://example.org/markets/rates?x=1&y=2#top"),
             ("#link-port", f"http://127.0.0.1:{port + 1}/board"),
-            ("#link-blank", f"{self.site.base}/about?from=blank"),
             ("[data-app-update]", self.site.base + LINUX_INSTALLER),
         ]
         self.show_home()
@@ -190,6 +191,19 @@ class RunningClient(ClientTestCase):
         self.site.wait_report("the about page in the window",
                               lambda r: r["path"] == "/about?from=same" and decorated(r))
         self.assertTrue(self.site.saw("/about", "from=same"))
+        self.assertEqual(len(self.sandbox.opened()), before)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_a_new_window_on_the_site_opens_in_the_window(self):
+        # target="_BLANK" is not the page script's "_blank": the window's new-window rule
+        # takes it. The user opens it (a key on the focused link), as pop-up rules ask.
+        self.show_home()
+        before = len(self.sandbox.opened())
+        self.site.click("focus #link-blank-upper")
+        wait_for("the link focused", lambda: self.site.clicked("focus #link-blank-upper"))
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+        self.site.wait_report("the about page in the window",
+                              lambda r: r["path"] == "/about?from=BLANK" and decorated(r))
         self.assertEqual(len(self.sandbox.opened()), before)
 
     def test_tray_update_entry_opens_the_linux_download(self):
@@ -255,9 +269,10 @@ def hide_then_quit(client, menu):
 
 
 class Ending(unittest.TestCase):
-    """Every way to quit ends the process with 0 and removes the lock file."""
+    """Every way to quit ends the process with 0 and frees the lock, leaving its file: a copy
+    starting meanwhile must lock the same file, never a new one beside it."""
 
-    def test_quitting_ends_with_0_and_removes_the_lock(self):
+    def test_quitting_ends_with_0_and_frees_the_lock(self):
         site = DemoSite()
         self.addCleanup(site.stop)
         ways = [
@@ -274,10 +289,10 @@ class Ending(unittest.TestCase):
                 self.addCleanup(client.kill)
                 item = wait_for("the tray item", lambda: services.tray_item(client.pid))
                 wait_for("the visible window", visible_windows)
-                self.assertTrue(os.path.exists(sandbox.lock_file))
+                self.assertFalse(lock_is_free(sandbox.lock_file))
                 quit_client(client, TrayMenu(item))
                 self.assertEqual(client.wait_exit(), 0)
-                self.assertFalse(os.path.exists(sandbox.lock_file))
+                self.assertTrue(lock_is_free(sandbox.lock_file))
 
 
 if __name__ == "__main__":

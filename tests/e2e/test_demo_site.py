@@ -106,6 +106,89 @@ class DemoSiteTest(unittest.TestCase):
                 self.assertEqual(fetch(site.base + path)[0], status)
 
 
+class LiveDeskTest(unittest.TestCase):
+    """The live desk: a steady stream of messages and ticks, and its three sections."""
+
+    @classmethod
+    def setUpClass(cls):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(Paths.demo_server)))
+        import feed
+        cls.feed = feed
+
+    def test_every_second_carries_the_rate_and_items_follow_on(self):
+        feed = self.feed
+        for rate in (0, 1, 7, 20, 50, 2000):
+            with self.subTest(rate=rate):
+                per = feed.BATCHES_PER_SECOND
+                for second in (0, 3):
+                    batches = range(second * per, (second + 1) * per)
+                    self.assertEqual(sum(feed.due(k, rate) for k in batches), rate)
+                ids = [m[0] for k in range(3 * per) for m in feed.batch(k, rate, 0)["m"]]
+                self.assertEqual(ids, list(range(3 * rate)))
+
+    def test_rates_from_the_query(self):
+        cases = [
+            # (values, expected)
+            (["35"], 35), (["0"], 0), (["2000"], 2000),
+            (None, 20), ([], 20), (["x"], 20), (["-1"], 20), (["2001"], 20), (["1e9"], 20),
+        ]
+        for values, expected in cases:
+            with self.subTest(values=values):
+                self.assertEqual(self.feed.parse_rate(values, 20), expected)
+
+    def test_sections_follow_the_markup_contract_and_lead_round(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        nexts = {}
+        for path in ("/live", "/live/markets", "/live/news"):
+            with self.subTest(path=path):
+                status, body = fetch(site.base + path + "?messages=5&ticks=bad&every=9")
+                self.assertEqual(status, 200)
+                for needle in (b'class="pf-foot"', b'class="kv-dl"', b'id="feed"',
+                               b'data-messages="5"', b'data-ticks="50"', b'data-every="9"',
+                               b'src="/static/live.js"'):
+                    self.assertIn(needle, body)
+                nexts[path] = body.split(b'data-next="', 1)[1].split(b"?", 1)[0].decode()
+        self.assertEqual(nexts, {"/live": "/live/markets", "/live/markets": "/live/news",
+                                 "/live/news": "/live"})
+        self.assertEqual(fetch(site.base + "/static/live.js")[0], 200)
+
+    def test_stream_sends_the_batches_due_as_events(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        with urllib.request.urlopen(site.base + "/live/stream?messages=40&ticks=20",
+                                    timeout=5) as stream:
+            self.assertEqual(stream.headers.get_content_type(), "text/event-stream")
+            events = []
+            while len(events) < 3:
+                line = stream.readline().decode()
+                if line.startswith("data: "):
+                    events.append(json.loads(line[len("data: "):]))
+        first = events[0]["m"][0][0]
+        for i, event in enumerate(events):
+            self.assertEqual([m[0] for m in event["m"]], [first + 2 * i, first + 2 * i + 1])
+            self.assertEqual(len(event["t"]), 1)
+            name, price = event["t"][0]
+            self.assertIn(name, dict(self.feed.INSTRUMENTS))
+            self.assertGreater(price, 0)
+
+    def test_home_option_sends_the_root_to_the_live_desk(self):
+        site = DemoSite("--home", "/live?messages=3")
+        self.addCleanup(site.stop)
+        status, body = fetch(site.base + "/")
+        self.assertEqual(status, 200)
+        self.assertIn(b'data-messages="3"', body)
+        self.assertEqual([r["path"] for r in site.requests()][:2], ["/", "/live"])
+
+    def test_page_sizes_reported_by_the_page_are_kept(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        self.assertEqual(fetch(site.base + "/__feed-stats"), (200, {}))
+        stats = {"path": "/live", "messages": 300, "nodes": 1290, "jsHeap": None}
+        self.assertEqual(fetch(site.base + "/__feed-stats", json.dumps(stats).encode())[0], 204)
+        self.assertEqual(fetch(site.base + "/__feed-stats"), (200, stats))
+
+
 if __name__ == "__main__":
     Paths.demo_server = sys.argv[1]
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "demo"))  # the stress page's 
 import pages  # noqa: E402
 from bus_standins import NOTIFICATIONS_NAME, DesktopServices, TrayMenu  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402  (versions chosen by bus_standins)
-from harness import Client, DemoSite, Paths, Sandbox, visible_windows, wait_for  # noqa: E402
+from harness import (Client, DemoSite, Paths, Sandbox, lock_is_free, visible_windows,  # noqa: E402
+                     wait_for)
 
 UPDATE_LABEL = "Update to v0.37.0"
 NOTIFY_REPLY_TIMEOUT = 5  # seconds the client waits for a Notify reply
@@ -119,7 +120,7 @@ class SilentNotificationServer(FaultTestCase):
         # The background task joins at exit, so the hung call may hold the end back, but
         # for no longer than the client waits for any answer.
         self.assertEqual(client.wait_exit(NOTIFY_REPLY_TIMEOUT + SLACK), 0)
-        self.assertFalse(os.path.exists(self.sandbox.lock_file))
+        self.assertTrue(lock_is_free(self.sandbox.lock_file))
 
 
     def test_page_notifications_wait_for_the_server_without_holding_the_window_up(self):
@@ -224,7 +225,7 @@ class PageFlood(FaultTestCase):
                 calls.append(f.read().splitlines())
         return calls
 
-    def test_a_flood_of_messages_opens_each_valid_address_once_and_memory_settles(self):
+    def test_a_flood_of_messages_from_the_page_opens_nothing_and_memory_settles(self):
         bin_dir = os.path.join(self.sandbox.root, "flood-bin")
         os.mkdir(bin_dir)
         opener = os.path.join(bin_dir, "xdg-open")
@@ -242,17 +243,15 @@ class PageFlood(FaultTestCase):
         before = resident_bytes(client.pid)
 
         self.site.click("#stress-post")
+        # The channel is the client's own script's: the page's posts all fail in the page.
         done = urllib.parse.urlencode({"junk": pages.STRESS_JUNK, "opens": pages.STRESS_OPENS,
-                                       "big": pages.STRESS_BIG})
+                                       "big": pages.STRESS_BIG, "reached": 0})
         wait_for("the page done posting", lambda: self.site.saw("/__stress-done", done),
                  timeout=60)
-        expected = [[f"https://example.org/n{n}"] for n in range(pages.STRESS_OPENS)]
-        wait_for(f"{pages.STRESS_OPENS} calls of the URL opener",
-                 lambda: len(self.opened_calls()) >= len(expected), timeout=60)
-        # A tray click goes through the same main loop as the messages; once it has been
-        # answered, a late extra open would have had its chance.
+        # A tray click goes through the same main loop as any message; once it has been
+        # answered, a late open would have had its chance.
         self.assert_answers_the_tray(client, menu)
-        self.assertEqual(sorted(self.opened_calls()), sorted(expected))
+        self.assertEqual(self.opened_calls(), [])
 
         wait_for("the client's resident size back near where it was",
                  lambda: resident_bytes(client.pid) < before + self.RESIDENT_MARGIN,

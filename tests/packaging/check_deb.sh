@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 # Names in Depends are whole words: "libwebkit2gtk-4.1-0 (>= ...)" or "xdg-utils" in a list.
 depends=" $(field Depends | tr ',|' '  ') "
-for package in libwebkit2gtk-4.1-0 xdg-utils; do
+for package in libwebkit2gtk-4.1-0 xdg-utils bubblewrap xdg-dbus-proxy; do
   [[ $depends == *" $package "* ]] || fail "Depends lacks $package: $(field Depends)"
 done
 

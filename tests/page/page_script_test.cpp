@@ -18,9 +18,9 @@ constexpr const char* kAddress = "http://site.test/dir/index.html";
 constexpr const char* kSite = "https://kestravane.eu";
 const kv::rules::Update kUpdate{"0.37.0", "https://kestravane.eu/downloads"};
 
-// Test hooks every fixture carries: errors that reach the page, and a page handler of its own
+// Test hooks every fixture carries: errors that reach the page, a page handler of its own
 // that runs after the script's capture listener, notes whether the click was cancelled and
-// keeps the test page from navigating.
+// keeps the test page from navigating, and a click made by a script (not the user's).
 constexpr std::string_view kHooks = R"JS(
 window.errors = [];
 window.addEventListener("error", function (e) { window.errors.push(String(e.message)); });
@@ -29,11 +29,9 @@ window.addEventListener("click", function (e) {
   window.clicks.push(e.defaultPrevented);
   e.preventDefault();
 });
-function kvTestClick(selector, onTextChild) {
+function kvTestScriptClick(selector) {
   window.clicks = [];
-  var element = document.querySelector(selector);
-  (onTextChild ? element.firstChild : element).dispatchEvent(
-      new MouseEvent("click", {bubbles: true, cancelable: true, view: window}));
+  document.querySelector(selector).click();
 }
 function kvTestFooter() {
   return Array.from(document.querySelector(".pf-foot").childNodes, function (node) {
@@ -89,8 +87,10 @@ class PageScript : public ::testing::Test {
     ASSERT_TRUE(page_->load(pageWith(body, headScript), kAddress));
   }
 
+  // In the client's own world, as the window runs it.
   static void runScript(const kv::rules::Update* update, std::string_view version = "0.36.1") {
-    const WebPage::Result run = page_->evaluate(kv::rules::pageScript(kSite, version, update));
+    const WebPage::Result run =
+        page_->evaluate(kv::rules::pageScript(kSite, version, update), WebPage::World::client);
     ASSERT_TRUE(run.ok) << run.error;
   }
 
@@ -108,9 +108,11 @@ class PageScript : public ::testing::Test {
 
   static json footer() { return read("kvTestFooter()"); }
 
-  static Posts click(const std::string& selector, bool onTextChild = false) {
-    return page_->postsFrom("kvTestClick(" + json(selector).dump() + ", " +
-                            (onTextChild ? "true" : "false") + ")");
+  // The user clicks.
+  static Posts click(const std::string& selector) { return page_->userClick(selector); }
+  // A script of the page clicks.
+  static Posts scriptClick(const std::string& selector) {
+    return page_->postsFrom("kvTestScriptClick(" + json(selector).dump() + ")");
   }
 
   static WebPage* page_;
@@ -136,7 +138,7 @@ TEST_F(PageScript, FirstRunMarksThePageAndFillsTheFooter) {
     open(kStandardBody);
     runScript(c.update);
     EXPECT_EQ(read("document.documentElement.getAttribute('data-client')"), "desktop");
-    EXPECT_EQ(read("window.__kvDesk"), 1);
+    EXPECT_EQ(read("typeof window.__kvDesk"), "undefined") << "the guard is the client's own";
     EXPECT_EQ(read("Array.from(document.querySelectorAll('a.kv-dl'), a => a.title)"),
               json({"Desktop app Desktop v0.36.1", ""}));
     EXPECT_EQ(read("Array.from(document.querySelectorAll('div'), d => d.textContent)"),
@@ -240,29 +242,29 @@ TEST_F(PageScript, PagesWithoutAFooterOnlyGetTheMarksTheyHaveRoomFor) {
 
 TEST_F(PageScript, DivertsOnlyLinksThatLeaveThePageOrAskForANewWindow) {
   // The base element must not count: links are resolved against the page's own address.
-  open(R"(<base href="https://elsewhere.test/base/">)"
-       R"(<a id="other-host" href="https://other.test/a/b?q=1&amp;r=%20x#frag">1</a>)"
-       R"(<a id="other-port" href="http://site.test:8080/p">2</a>)"
-       R"(<a id="same-host" href="/local">3</a>)"
-       R"(<a id="same-host-blank" href="/local" target="_blank">4</a>)"
-       R"(<a id="same-host-blank-upper" href="/local" target="_BLANK">5</a>)"
-       R"(<a id="same-host-other-scheme" href="https://site.test/secure">6</a>)"
-       R"(<a id="relative-blank" href="sub/page?x=1#y" target="_blank">7</a>)"
-       R"(<a id="scheme-relative" href="//other.test/p">8</a>)"
-       R"(<a id="mail" href="mailto:someone@other.test">9</a>)"
-       R"(<a id="script" href="javascript:void 0">10</a>)"
-       R"(<a id="custom" href="kestra://open/x">11</a>)"
-       R"(<a id="unparsable" href="http://[bad">12</a>)"
-       R"(<a id="image-link" href="https://other.test/img"><img alt="logo"></a>)"
-       R"(<a id="text-link" href="https://other.test/text"><span><b>deep</b></span></a>)"
-       R"(<a id="no-href" target="_blank">13</a>)"
-       R"(<p id="plain">14</p>)");
+  open(
+      R"(<base href="https://elsewhere.test/base/">)"
+      R"(<a id="other-host" href="https://other.test/a/b?q=1&amp;r=%20x#frag">1</a>)"
+      R"(<a id="other-port" href="http://site.test:8080/p">2</a>)"
+      R"(<a id="same-host" href="/local">3</a>)"
+      R"(<a id="same-host-blank" href="/local" target="_blank">4</a>)"
+      R"(<a id="same-host-blank-upper" href="/local" target="_BLANK">5</a>)"
+      R"(<a id="same-host-other-scheme" href="https://site.test/secure">6</a>)"
+      R"(<a id="relative-blank" href="sub/page?x=1#y" target="_blank">7</a>)"
+      R"(<a id="scheme-relative" href="//other.test/p">8</a>)"
+      R"(<a id="mail" href="mailto:someone@other.test">9</a>)"
+      R"(<a id="script" href="javascript:void 0">10</a>)"
+      R"(<a id="custom" href="kestra://open/x">11</a>)"
+      R"(<a id="unparsable" href="http://[bad">12</a>)"
+      R"(<a id="image-link" href="https://other.test/img"><img alt="logo" width="20" height="20"></a>)"
+      R"(<a id="text-link" href="https://other.test/text"><span><b>deep</b></span></a>)"
+      R"(<a id="no-href" target="_blank">13</a>)"
+      R"(<p id="plain">14</p>)");
   runScript(nullptr);
 
   struct Case {
     const char* target;
-    const char* posted;        // empty: the click is left to the web view
-    bool onTextChild = false;  // a target without closest(), as synthetic events may have
+    const char* posted;  // empty: the click is left to the web view
   };
   const Case cases[] = {
       {"#other-host", "kv:open:https://other.test/a/b?q=1&r=%20x#frag"},
@@ -279,14 +281,13 @@ TEST_F(PageScript, DivertsOnlyLinksThatLeaveThePageOrAskForANewWindow) {
       {"#unparsable", ""},
       {"#image-link img", "kv:open:https://other.test/img"},
       {"#text-link b", "kv:open:https://other.test/text"},
-      {"#text-link b", "", true},
       {"#no-href", ""},
       {"#plain", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     const std::string posted = c.posted;
-    EXPECT_EQ(click(c.target, c.onTextChild), posted.empty() ? Posts{} : Posts{posted});
+    EXPECT_EQ(click(c.target), posted.empty() ? Posts{} : Posts{posted});
     // The page's own handler still ran once, and saw the click cancelled only when diverted.
     EXPECT_EQ(read("window.clicks"), json::array({!posted.empty()}));
   }
@@ -309,40 +310,53 @@ TEST_F(PageScript, TextsFullOfSpecialCharactersShowAsWritten) {
   EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"});
 }
 
-TEST_F(PageScript, APageWithItsOwnTruthyGuardGetsNoListener) {
+TEST_F(PageScript, APagesOwnGuardCannotKeepTheListenerAway) {
   open(kStandardBody, "window.__kvDesk = 'the site\\'s own';");
   runScript(&kUpdate);
-  EXPECT_EQ(click("#away"), Posts{});
-  EXPECT_EQ(read("window.clicks"), json::array({false}));
+  EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"});
+  EXPECT_EQ(read("window.clicks"), json::array({true}));
   EXPECT_EQ(read("window.__kvDesk"), "the site's own");
   EXPECT_EQ(read("document.documentElement.getAttribute('data-client')"), "desktop");
   EXPECT_EQ(footer(), json({kSiteText, kSeparator, versionElement("Desktop v0.36.1"),
                             updateButton("Update to v0.37.0")}));
 }
 
-TEST_F(PageScript, PostsOnAChromiumStyleChannelFirstAndSwallowsItsFailures) {
-  struct Case {
-    const char* name;
-    const char* postMessage;
-    json received;
-  };
-  const Case cases[] = {
-      {"channel takes the message",
-       "function (m) { window.received.push(m); }",
-       {"kv:open:https://other.test/"}},
-      {"channel throws", "function () { throw new Error('refused'); }", json::array()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    open(kStandardBody, std::string("window.received = [];"
-                                    "window.chrome = {webview: {postMessage: ") +
-                            c.postMessage + "}};");
-    runScript(&kUpdate);
-    EXPECT_EQ(click("#away"), Posts{}) << "the WebKit channel is only the second choice";
-    EXPECT_EQ(read("window.clicks"), json::array({true}));
-    EXPECT_EQ(read("window.received"), c.received);
-    EXPECT_EQ(read("window.errors"), json::array());
+// The page's scripts and frames live in another world than the client's script: they can
+// neither reach the channel nor plant one that the client's script would post to.
+TEST_F(PageScript, ThePagesWorldHasNoChannelAndCannotPlantOne) {
+  open(std::string(kStandardBody) + std::string(R"(<iframe srcdoc="<p>inner</p>"></iframe>)"),
+       "window.received = [];"
+       "window.chrome = {webview: {postMessage: function (m) { window.received.push(m); }}};"
+       "window.webkit = {messageHandlers: {external: {postMessage: function (m) {"
+       "  window.received.push(m); }}}};");
+  runScript(&kUpdate);
+  EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"});
+  EXPECT_EQ(click(".pf-foot [data-app-update]"), Posts{"kv:update"});
+  EXPECT_EQ(read("window.received"), json::array()) << "a planted channel got a message";
+
+  open(std::string(kStandardBody) + std::string(R"(<iframe srcdoc="<p>inner</p>"></iframe>)"));
+  runScript(&kUpdate);
+  const char* channel =
+      "(w => typeof (w.webkit && w.webkit.messageHandlers &&"
+      " w.webkit.messageHandlers.external))";
+  EXPECT_EQ(read(std::string(channel) + "(window)"), "undefined");
+  EXPECT_EQ(read(std::string(channel) + "(frames[0])"), "undefined");
+  EXPECT_EQ(page_->postsFrom("try { webkit.messageHandlers.external.postMessage('kv:update') }"
+                             " catch (e) {}"),
+            Posts{});
+}
+
+// A click made by a script is not the user's: the link is left to the window's navigation
+// rules, and nothing is posted.
+TEST_F(PageScript, ClicksMadeByScriptsPostNothing) {
+  open(std::string(kStandardBody) +
+       std::string(R"(<a id="blank" href="/x" target="_blank">new</a>)"));
+  runScript(&kUpdate);
+  for (const char* selector : {"#away", "#away", "#blank"}) {
+    EXPECT_EQ(scriptClick(selector), Posts{}) << selector;
+    EXPECT_EQ(read("window.clicks"), json::array({false})) << selector;
   }
+  EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"}) << "the user's click still is";
 }
 
 }  // namespace

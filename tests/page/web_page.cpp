@@ -1,8 +1,12 @@
 #include "web_page.hpp"
 
+#include "desktop/gtk/web_context.hpp"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +99,8 @@ WebPage::WebPage() : self_(std::make_unique<Private>()) {
   self_->manager = webkit_web_view_get_user_content_manager(self_->view);
   self_->messageHandler = g_signal_connect(self_->manager, "script-message-received::external",
                                            G_CALLBACK(Private::onMessage), self_.get());
-  webkit_user_content_manager_register_script_message_handler(self_->manager, "external");
+  webkit_user_content_manager_register_script_message_handler_in_world(
+      self_->manager, "external", kv::desktop::gtk::clientScriptWorld);
   self_->loadHandler =
       g_signal_connect(self_->view, "load-changed", G_CALLBACK(Private::onLoad), self_.get());
   self_->dialogHandler =
@@ -122,11 +127,12 @@ bool WebPage::load(std::string_view html, const char* address) {
   return spinUntil([this] { return self_->loaded; });
 }
 
-WebPage::Result WebPage::evaluate(std::string_view script) {
+WebPage::Result WebPage::evaluate(std::string_view script, World world) {
   auto pending = std::make_shared<Pending>();
-  webkit_web_view_evaluate_javascript(self_->view, script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      onEvaluated, new std::shared_ptr<Pending>(pending));
+  webkit_web_view_evaluate_javascript(
+      self_->view, script.data(), static_cast<gssize>(script.size()),
+      world == World::client ? kv::desktop::gtk::clientScriptWorld : nullptr, nullptr, nullptr,
+      onEvaluated, new std::shared_ptr<Pending>(pending));
   if (!spinUntil([&] { return pending->done; })) {
     Result late;
     late.error = "no answer from the page in time";
@@ -135,12 +141,61 @@ WebPage::Result WebPage::evaluate(std::string_view script) {
   return pending->result;
 }
 
+namespace {
+
+void sendButton(GtkWidget* view, GdkEventType type, double x, double y) {
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+  event->button.send_event = FALSE;
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.x = x;
+  event->button.y = y;
+  event->button.button = 1;
+  event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  gdk_event_set_device(
+      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view))));
+  gtk_widget_event(view, event);
+  gdk_event_free(event);
+}
+
+}  // namespace
+
+std::vector<std::string> WebPage::userClick(const std::string& selector) {
+  const Result where =
+      evaluate("(function () { window.clicks = []; var r = document.querySelector(" +
+               nlohmann::json(selector).dump() +
+               ").getBoundingClientRect(); return JSON.stringify([r.left + r.width / 2,"
+               " r.top + r.height / 2]); })()");
+  EXPECT_TRUE(where.ok) << where.error;
+  const auto point = nlohmann::json::parse(where.value, nullptr, false);
+  if (!point.is_array() || point.size() != 2) {
+    ADD_FAILURE() << "no place to click for " << selector;
+    return {};
+  }
+  self_->posts.clear();
+  GtkWidget* view = GTK_WIDGET(self_->view);
+  const double x = point[0].get<double>(), y = point[1].get<double>();
+  sendButton(view, GDK_BUTTON_PRESS, x, y);
+  sendButton(view, GDK_BUTTON_RELEASE, x, y);
+  const bool clicked = spinUntil([this] {
+    const Result count = evaluate("window.clicks.length");
+    return count.ok && count.value != "0";
+  });
+  EXPECT_TRUE(clicked) << "the page saw no click on " << selector;
+  return syncedPosts();
+}
+
 std::vector<std::string> WebPage::postsFrom(std::string_view script) {
   self_->posts.clear();
   const Result run = evaluate(script);
   EXPECT_TRUE(run.ok) << run.error;
-  const Result sync = evaluate("window.webkit.messageHandlers.external.postMessage('" +
-                               std::string(kSyncMessage) + "'); 0");
+  return syncedPosts();
+}
+
+std::vector<std::string> WebPage::syncedPosts() {
+  const Result sync = evaluate(
+      "window.webkit.messageHandlers.external.postMessage('" + std::string(kSyncMessage) + "'); 0",
+      World::client);
   EXPECT_TRUE(sync.ok) << sync.error;
   const auto isSync = [](const std::string& post) { return post == kSyncMessage; };
   const bool synced =

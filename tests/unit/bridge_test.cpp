@@ -122,5 +122,47 @@ TEST(PageBridge, UpdateMessagesOpenWhicheverUpdateTheLoadReturns) {
     EXPECT_TRUE(url.starts_with("https://X/dl/")) << url;
 }
 
+TEST(OpenLimit, AFewOpensInARowThenOneASecond) {
+  using namespace std::chrono_literals;
+  OpenLimit::Clock::time_point now{};
+  OpenLimit limit([&now] { return now; });
+  const auto allowed = [&limit](int tries) {
+    int taken = 0;
+    for (int i = 0; i < tries; ++i) taken += limit.take() ? 1 : 0;
+    return taken;
+  };
+  EXPECT_EQ(allowed(60), 5) << "a burst";
+  now += 999ms;
+  EXPECT_EQ(allowed(10), 0);
+  now += 1ms;
+  EXPECT_EQ(allowed(10), 1) << "one a second";
+  now += 3s;
+  EXPECT_EQ(allowed(10), 3);
+  now += 1h;
+  EXPECT_EQ(allowed(10), 5) << "a quiet spell gives a full burst, never more";
+}
+
+// Whatever the page posts, a flood of opens reaches the browser only up to the limit; the
+// kinds it refuses spend nothing.
+TEST(PageBridge, AFloodOfMessagesOpensOnlyWhatTheLimitAllows) {
+  fake::Journal journal;
+  OpenInBrowser opener;
+  opener.bind([&](const std::string& url) -> desktop::Error {
+    journal.add(url);
+    return std::nullopt;
+  });
+  LatestUpdate latestUpdate;
+  latestUpdate.store(std::make_shared<const rules::Update>(rules::Update{"0.37.0", "https://X/dl"}));
+  OpenLimit::Clock::time_point now{};
+  OpenLimit limit([&now] { return now; });
+  for (int i = 0; i < 30; ++i) handlePageMessage("kv:open:mailto:x", opener, latestUpdate, &limit);
+  for (int i = 0; i < 30; ++i) {
+    handlePageMessage("kv:open:https://X/" + std::to_string(i), opener, latestUpdate, &limit);
+    handlePageMessage("kv:update", opener, latestUpdate, &limit);
+  }
+  EXPECT_EQ(journal.events(), (Opened{"https://X/0", "https://X/dl", "https://X/1", "https://X/dl",
+                                      "https://X/2"}));
+}
+
 }  // namespace
 }  // namespace kv::client

@@ -213,6 +213,7 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
       "makeNotifier eu.kestravane.Desktop " + std::to_string(kv_app_icon_png_size),
       "createApp",
       "app.createWindow main http://127.0.0.1:1/app/",
+      "window.onPageMessage",
       "app.createTray",
   };
   const Events events = run.journal.eventsExcept({"window.runScript"});
@@ -228,7 +229,6 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   EXPECT_EQ(run.settings.icon.size(), kv_app_icon_png_size);
   EXPECT_EQ(run.settings.appId, "eu.kestravane.Desktop");
   EXPECT_EQ(run.serviceNames, Events{"notifications"});
-  EXPECT_TRUE(run.settings.onPageMessage);
 
   // The site's own notifications go through the same service as the update's.
   ASSERT_EQ(run.settings.services.size(), 1u);

@@ -152,6 +152,7 @@ class ProbeWindow final : public desktop::Window {
   void hide() override { calls.push_back(closing->cancelled() ? "hide after cancel" : "hide"); }
   void runScript(const std::string&) override {}
   void onClosing(std::function<void(desktop::CloseEvent&)>) override {}
+  void onPageMessage(std::function<void(const std::string&)>) override {}
 
   desktop::CloseEvent* closing = nullptr;
   Events calls;

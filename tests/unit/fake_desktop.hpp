@@ -116,6 +116,21 @@ class FakeWindow final : public desktop::Window {
     hooks_.push_back(std::move(hook));
     journal_.add("window.onClosing");
   }
+  void onPageMessage(std::function<void(const std::string&)> handler) override {
+    std::lock_guard lock(mutex_);
+    pageMessage_ = std::move(handler);
+    journal_.add("window.onPageMessage");
+  }
+
+  // The client's page script posts a message on the host channel.
+  void postMessage(const std::string& message) {
+    std::function<void(const std::string&)> handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = pageMessage_;
+    }
+    if (handler) handler(message);
+  }
 
   // A close request as the shell raises it: every hook in order; true when one cancelled.
   bool requestClose() {
@@ -145,6 +160,7 @@ class FakeWindow final : public desktop::Window {
   mutable std::mutex mutex_;
   std::string lastScript_;
   std::vector<std::function<void(desktop::CloseEvent&)>> hooks_;
+  std::function<void(const std::string&)> pageMessage_;
 };
 
 class FakeMenuItem final : public desktop::MenuItem {
@@ -310,8 +326,8 @@ class FakeApp final : public desktop::App {
     return runResult_;
   }
 
-  // The page posts a message on the host channel.
-  void postMessage(const std::string& message) const { settings_.onPageMessage(message); }
+  // The page posts a message on the host channel of the main window.
+  void postMessage(const std::string& message) const { window().postMessage(message); }
   // A second start rings the running copy.
   void activate(const std::string& activationToken) const {
     settings_.onActivate(activationToken);

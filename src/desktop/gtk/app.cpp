@@ -9,6 +9,7 @@
 #include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/browser_opener.hpp"
 #include "desktop/gtk/pixbuf.hpp"
+#include "desktop/notifier.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -26,12 +27,15 @@ std::string displayNames() {
 }  // namespace
 
 ShellApp::ShellApp(AppSettings settings)
-    : settings_(std::move(settings)), lock_(InstanceLock::pathFor(settings_.appId)) {
+    : settings_(std::move(settings)), lock_(InstanceLock::forApp(settings_.appId)) {
   shell_.appId = settings_.appId;
   shell_.name = settings_.name;
   shell_.description = settings_.description;
   shell_.version = settings_.version;
-  shell_.onPageMessage = settings_.onPageMessage;
+  shell_.warn = settings_.onWarning;
+  shell_.notify = [this](std::string id, std::string title, std::string body) {
+    notifyInBackground(std::move(id), std::move(title), std::move(body));
+  };
   shell_.quit = [this] { quit(); };
   shell_.fail = [this] { failHard(); };
   shell_.alerts = settings_.alerts;
@@ -52,10 +56,28 @@ void ShellApp::showUnreadCount(unsigned count) {
 ShellApp::~ShellApp() {
   shell_.ui.close();
   shell_.showUnreadCount = nullptr;
+  {
+    std::lock_guard lock(noticesMutex_);
+    notices_.clear();  // joins: a notification under way finishes first
+  }
   std::lock_guard lock(objectsMutex_);
   trays_.clear();
   menus_.clear();
   windows_.clear();
+}
+
+void ShellApp::notifyInBackground(std::string id, std::string title, std::string body) {
+  Notifier* notifier = nullptr;
+  for (Service* service : settings_.services)
+    if (auto* candidate = dynamic_cast<Notifier*>(service)) notifier = candidate;
+  if (!notifier) return;
+  std::lock_guard lock(noticesMutex_);
+  std::erase_if(notices_, [](const Notice& notice) { return notice.done->load(); });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  notices_.push_back({done, std::jthread([=] {
+                        (void)notifier->notify(id, title, body);
+                        done->store(true);
+                      })});
 }
 
 Error ShellApp::openInBrowser(const std::string& url) { return openWithXdgOpen(url); }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "desktop/app.hpp"
@@ -47,12 +48,20 @@ class ShellApp final : public App {
   void buildNatives();
   void shutdown();
   [[noreturn]] void failHard() noexcept;
+  // Notifications wait for the server's answer: off the UI thread, joined at the end.
+  void notifyInBackground(std::string id, std::string title, std::string body);
   static gboolean onQuitSignal(gpointer self) noexcept;
 
   AppSettings settings_;
   ShellContext shell_;
   InstanceLock lock_;
   std::atomic<Stage> stage_{Stage::created};
+  struct Notice {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::jthread thread;
+  };
+  std::mutex noticesMutex_;
+  std::vector<Notice> notices_;
   std::size_t startedServices_ = 0;
 
   std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread

@@ -1,6 +1,7 @@
 #include "desktop/gtk/notifier.hpp"
 
 #include "build_config.hpp"
+#include "desktop/gtk/inert_text.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -96,7 +97,9 @@ Error BusNotifier::notify(const std::string& id, const std::string& title,
     std::lock_guard lock(mutex_);
     if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
   }
-  GVariant* parameters = notifyParameters(replaces, title, body, false);
+  // The summary is plain text by the protocol; the body may be read as markup.
+  GVariant* parameters =
+      notifyParameters(replaces, plainLabel(title), escapedForMarkup(body), false);
 
   GErrorHolder error;
   GVariantPtr reply(g_dbus_connection_call_sync(

@@ -51,7 +51,7 @@ PageAlerts::~PageAlerts() {
   for (auto& [id, source] : withdrawals_) removeSource(source);
 }
 
-void PageAlerts::grantSite(const std::string& site) {
+void PageAlerts::grantSite(WebKitWebContext* context, const std::string& site) {
   static std::string granted;  // the handler runs again for every new web process
   static bool connected = false;
   granted = site;
@@ -65,14 +65,13 @@ void PageAlerts::grantSite(const std::string& site) {
     webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
     g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
   };
-  g_signal_connect(webkit_web_context_get_default(), "initialize-notification-permissions",
+  g_signal_connect(context, "initialize-notification-permissions",
                    G_CALLBACK(initialize), nullptr);
 }
 
 void PageAlerts::attach(WebKitWebView* view) {
   view_ = view;
   signals_.push_back(connectSignal(view, "show-notification", onShowNotification, this));
-  signals_.push_back(connectSignal(view, "permission-request", onPermissionRequest, this));
   signals_.push_back(connectSignal(view, "load-changed", onLoadChanged, this));
 }
 
@@ -87,14 +86,6 @@ gboolean PageAlerts::onShowNotification(WebKitWebView*, WebKitNotification* noti
   } catch (...) {
   }
   return TRUE;  // WebKit shows nothing of its own
-}
-
-gboolean PageAlerts::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                         gpointer) noexcept {
-  // The site holds its grant from the start: whoever asks is another origin.
-  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
-  webkit_permission_request_deny(request);
-  return TRUE;
 }
 
 void PageAlerts::show(WebKitNotification* notification) {

@@ -30,9 +30,9 @@ class PageAlerts final {
   PageAlerts& operator=(const PageAlerts&) = delete;
   ~PageAlerts();
 
-  // Grants the site's origin before any web process starts (then the page's
+  // Grants the site's origin in context before any web process starts (then the page's
   // Notification.permission reads "granted" at once and nobody is ever asked).
-  static void grantSite(const std::string& site);
+  static void grantSite(WebKitWebContext* context, const std::string& site);
 
   void attach(WebKitWebView* view);
 
@@ -46,7 +46,6 @@ class PageAlerts final {
   };
 
   static gboolean onShowNotification(WebKitWebView*, WebKitNotification*, gpointer) noexcept;
-  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest*, gpointer) noexcept;
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
   static void onPageClosed(WebKitNotification*, gpointer) noexcept;
   static gboolean onWithdrawDue(gpointer) noexcept;

@@ -24,7 +24,10 @@ struct ShellContext {
   std::string name;
   std::string description;
   std::string version;
-  std::function<void(const std::string&)> onPageMessage;
+  // A warning for the client's log: a message and its reason.
+  std::function<void(const std::string&, const std::string&)> warn;
+  // A desktop notification (id, title, body) that never blocks the caller.
+  std::function<void(std::string, std::string, std::string)> notify;
   GObjectPtr<GdkPixbuf> icon;  // made by run(); UI thread only
   std::atomic<TrayHost> trayHost{TrayHost::unknown};
   std::function<void()> quit;

@@ -1,6 +1,7 @@
 #include "desktop/gtk/tray_menu.hpp"
 
 #include "desktop/gtk/closure.hpp"
+#include "desktop/gtk/inert_text.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -47,7 +48,7 @@ void GtkTrayMenu::refresh() {
     std::lock_guard lock(mutex_);
     for (const auto& row : rows_) {
       if (row.entry && row.item)
-        gtk_menu_item_set_label(GTK_MENU_ITEM(row.item), row.entry->label().c_str());
+        gtk_menu_item_set_label(GTK_MENU_ITEM(row.item), plainLabel(row.entry->label()).c_str());
     }
   });
 }
@@ -61,7 +62,7 @@ GtkMenu* GtkTrayMenu::native() {
       gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), gtk_separator_menu_item_new());
       continue;
     }
-    row.item = gtk_menu_item_new_with_label(row.entry->label().c_str());
+    row.item = gtk_menu_item_new_with_label(plainLabel(row.entry->label()).c_str());
     // Picks run on the UI thread: the client's actions only hand work on and never block.
     GtkTrayMenuItem* entry = row.entry.get();
     connectAction(row.item, "activate", [entry] { entry->pick(); });

@@ -3,12 +3,23 @@
 #include "build_config.hpp"
 #include "desktop/gtk/activation.hpp"
 #include "desktop/gtk/first_size.hpp"
+#include "desktop/gtk/memory_settings.hpp"
 #include "desktop/gtk/menu_bar.hpp"
+#include "desktop/gtk/permissions.hpp"
 #include "desktop/gtk/spell_checking.hpp"
 #include "desktop/gtk/web_context.hpp"
 #include "desktop/gtk/window_url.hpp"
+#include "rules/page_messages.hpp"
+#include "rules/web_policy.hpp"
 
 namespace kv::desktop::gtk {
+
+namespace {
+
+// A message larger than any the page script posts is not read at all.
+constexpr std::size_t kMaxPageMessageBytes = 64 * 1024;
+
+}  // namespace
 
 WebWindow::WebWindow(ShellContext& shell, WindowSettings settings)
     : shell_(shell), settings_(std::move(settings)), url_(settings_.url) {}
@@ -74,8 +85,8 @@ void WebWindow::runScript(const std::string& script) {
   // and the end of that first load runs it on the site.
   shell_.ui.post([this, script] {
     if (view_ && hasDocument_ && !(recovery_ && recovery_->showsOwnPage())) {
-      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, clientScriptWorld, nullptr,
+                                          nullptr, nullptr, nullptr);
     }
   });
 }
@@ -83,6 +94,25 @@ void WebWindow::runScript(const std::string& script) {
 void WebWindow::onClosing(std::function<void(CloseEvent&)> hook) {
   std::lock_guard lock(mutex_);
   hooks_.push_back(std::move(hook));
+}
+
+void WebWindow::onPageMessage(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(mutex_);
+  pageMessage_ = std::move(handler);
+}
+
+void WebWindow::deliverPageMessage(const std::string& message) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = pageMessage_;
+  }
+  if (handler) handler(message);
+}
+
+bool WebWindow::pageOnSite() const {
+  return policy_ && !policy_->pageHost().empty() &&
+         g_ascii_strcasecmp(policy_->pageHost().c_str(), policy_->siteHost().c_str()) == 0;
 }
 
 void WebWindow::build() {
@@ -97,12 +127,31 @@ void WebWindow::build() {
     shell_.fail();
     return;
   }
-  prepareWebContext();
-  PageAlerts::grantSite(settings_.site);  // before the first view starts a web process
+  WebKitWebContext* context = clientWebContext(shell_.appId, shell_.warn);
+  PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
+
+  // The window's initial address is the site's: its host is the one web content may stay on.
+  policy_ = std::make_unique<NavigationPolicy>(
+      kv::rules::hostWithPort(settings_.url),
+      NavigationPolicy::Actions{
+          .toBrowser =
+              [this](const std::string& url) {
+                deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
+              },
+          .loadHere =
+              [this](const std::string& url) {
+                if (view_) webkit_web_view_load_uri(view_, url.c_str());
+              },
+          .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); }});
+  downloads_ = std::make_unique<Downloads>(shell_.notify);
 
   contentManager_.reset(webkit_user_content_manager_new());
-  webkit_user_content_manager_register_script_message_handler(contentManager_.get(), "external");
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(contentManager_.get()));
+  // Only in the client's own world: the page's scripts and frames never see the channel.
+  webkit_user_content_manager_register_script_message_handler_in_world(
+      contentManager_.get(), "external", clientScriptWorld);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", contentManager_.get(), nullptr));
+  applyViewSettings(webkit_web_view_get_settings(view_), clientMemorySettings());
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), FALSE);
   const auto& colour = settings_.background;
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
@@ -116,9 +165,15 @@ void WebWindow::build() {
   signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
   signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
   signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
-                                   onPageMessage, this));
+                                   onScriptMessage, this));
+  signals_.push_back(connectSignal(view_, "decide-policy", onDecidePolicy, this));
+  signals_.push_back(connectSignal(view_, "permission-request", onPermissionRequest, this));
+  signals_.push_back(connectSignal(view_, "enter-fullscreen", onEnterFullscreen, this));
+  signals_.push_back(connectSignal(view_, "context-menu", onContextMenu, this));
+  signals_.push_back(connectSignal(context, "download-started", onDownloadStarted, this));
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
+  policy_->clientLoads(*target);
   webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -193,7 +248,10 @@ void WebWindow::presentFromNotification(const std::string& activationToken) {
 
 void WebWindow::load(const std::string& url) {
   // Only the first address can be a fault: later ones come from the same site base.
-  if (const auto target = resolveWindowUrl(url)) webkit_web_view_load_uri(view_, target->c_str());
+  if (const auto target = resolveWindowUrl(url)) {
+    policy_->clientLoads(*target);
+    webkit_web_view_load_uri(view_, target->c_str());
+  }
 }
 
 void WebWindow::showNative() {
@@ -259,6 +317,7 @@ void WebWindow::onDestroy(GtkWidget*, gpointer self) noexcept {
 void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
   try {
+    if (window->policy_) window->policy_->loadChanged(view, event);
     if (event == WEBKIT_LOAD_STARTED) {
       window->loadFailed_ = false;
       window->loadCancelled_ = false;
@@ -276,8 +335,8 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
     }
     // A fresh document is decorated at once, not at the next scheduled run.
     if (!script.empty()) {
-      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, clientScriptWorld, nullptr,
+                                          nullptr, nullptr, nullptr);
     }
     // A load cut short by the next one is not the end of the first load.
     if (!window->firstLoadEnded_ && !window->loadCancelled_)
@@ -289,9 +348,15 @@ void WebWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoint
 gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri,
                                  GError* error, gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
-  // An address WebKit cannot show (mailto:, a custom scheme, a download) leaves the shown
-  // document in place, as a browser does; WebKit's error page would replace the site.
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
+  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
+  // error page would replace the site.
+  bool refused = false;
+  try {
+    refused = window->policy_ && window->policy_->refusedFailure(failingUri ? failingUri : "");
+  } catch (...) {
+  }
+  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
     window->loadCancelled_ = true;
@@ -313,8 +378,8 @@ gboolean WebWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing
   return FALSE;  // WebKit shows its error page
 }
 
-void WebWindow::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                              gpointer self) noexcept {
+void WebWindow::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self) noexcept {
   auto* window = static_cast<WebWindow*>(self);
   try {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -322,9 +387,63 @@ void WebWindow::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult*
                                              : jsc_value_to_json(value, 0));
     // undefined has no JSON text; it still counts as a message, an empty one.
     std::string message = text ? text.get() : "";
-    if (window->shell_.onPageMessage) window->shell_.onPageMessage(message);
+    if (message.size() > kMaxPageMessageBytes) return;
+    window->deliverPageMessage(message);
   } catch (...) {
   }
+}
+
+gboolean WebWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  try {
+    if (window->policy_) return window->policy_->decide(decision, type);
+  } catch (...) {
+  }
+  // Whatever went wrong, nothing goes ahead undecided.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean WebWindow::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer self) noexcept {
+  try {
+    answerPermission(request, static_cast<WebWindow*>(self)->pageOnSite());
+  } catch (...) {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+gboolean WebWindow::onEnterFullscreen(WebKitWebView*, gpointer self) noexcept {
+  try {
+    return allowFullscreen(static_cast<WebWindow*>(self)->pageOnSite()) ? FALSE : TRUE;
+  } catch (...) {
+    return TRUE;
+  }
+}
+
+gboolean WebWindow::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer self) noexcept {
+  try {
+    auto* window = static_cast<WebWindow*>(self);
+    if (window->downloads_) window->downloads_->adaptContextMenu(view, menu, hit);
+  } catch (...) {
+  }
+  return FALSE;  // the menu shows
+}
+
+void WebWindow::onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
+                                  gpointer self) noexcept {
+  auto* window = static_cast<WebWindow*>(self);
+  try {
+    if (window->downloads_ && webkit_download_get_web_view(download) == window->view_) {
+      window->downloads_->started(download);
+      return;
+    }
+  } catch (...) {
+  }
+  webkit_download_cancel(download);
 }
 
 }  // namespace kv::desktop::gtk

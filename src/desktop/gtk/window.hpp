@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/gtk/downloads.hpp"
 #include "desktop/gtk/find_bar.hpp"
 #include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/navigation_policy.hpp"
 #include "desktop/gtk/page_alerts.hpp"
 #include "desktop/gtk/page_recovery.hpp"
 #include "desktop/gtk/window_memory.hpp"
@@ -41,6 +43,7 @@ class WebWindow final : public Window {
   void hide() override;
   void runScript(const std::string& script) override;
   void onClosing(std::function<void(CloseEvent&)> hook) override;
+  void onPageMessage(std::function<void(const std::string&)> handler) override;
 
   // UI thread only, from here on.
   // Makes the native window and starts loading the stored URL; a URL that cannot be parsed
@@ -59,8 +62,19 @@ class WebWindow final : public Window {
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                gpointer self) noexcept;
-  static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                            gpointer self) noexcept;
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self) noexcept;
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
+  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                      gpointer self) noexcept;
+  static gboolean onEnterFullscreen(WebKitWebView*, gpointer self) noexcept;
+  static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer self) noexcept;
+  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
+                                gpointer self) noexcept;
+  void deliverPageMessage(const std::string& message);
+  bool pageOnSite() const;
 
   void load(const std::string& url);
   void showNative();  // the first time at a size that fits the screen
@@ -77,6 +91,7 @@ class WebWindow final : public Window {
   bool hidden_ = false;
   std::string lastScript_;
   std::vector<std::function<void(CloseEvent&)>> hooks_;
+  std::function<void(const std::string&)> pageMessage_;
 
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   WebKitWebView* view_ = nullptr;
@@ -88,6 +103,8 @@ class WebWindow final : public Window {
   bool hasDocument_ = false;
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
+  std::unique_ptr<NavigationPolicy> policy_;
+  std::unique_ptr<Downloads> downloads_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;

@@ -1,0 +1,184 @@
+"""What web content may do in the client, tried as a hostile page would: a page of the site
+that tries to leave it, and a frame of another origin inside it."""
+
+import os
+import stat
+import sys
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bus_standins import DesktopServices, TrayMenu  # noqa: E402
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths,  # noqa: E402
+                     Sandbox, press_key, visible_windows, wait_for)
+
+services = None
+
+
+def setUpModule():
+    global services
+    services = DesktopServices().start()
+
+
+def tearDownModule():
+    services.stop()
+
+
+def namespace(pid, kind):
+    return os.readlink(f"/proc/{pid}/ns/{kind}")
+
+
+def web_processes(group):
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError, IndexError):
+            continue
+        if name.startswith("WebKitWebProces") and int(rest.split()[2]) == group:
+            found.append(int(entry))
+    return found
+
+
+class WebSafety(unittest.TestCase):
+    """One client on a probe page of the site; a second demo site is the other origin, and
+    a frame of it on the probe page is the hostile third party."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = DemoSite()
+        cls.addClassCleanup(cls.site.stop)
+        cls.other = DemoSite()
+        cls.addClassCleanup(cls.other.stop)
+        cls.sandbox = Sandbox()
+        cls.addClassCleanup(cls.sandbox.remove)
+        home = os.path.join(cls.sandbox.root, "home")
+        cls.downloads = os.path.join(home, "Downloads")
+        os.makedirs(cls.downloads)
+        with open(os.path.join(cls.downloads, "report.txt"), "w") as f:
+            f.write("mine\n")
+        # A data folder left open by an older version: tightened at start.
+        cls.data_dir = os.path.join(cls.sandbox.env["XDG_DATA_HOME"], APP_ID)
+        os.makedirs(cls.data_dir, mode=0o755)
+        os.chmod(cls.data_dir, 0o755)
+        cls.cache_dir = os.path.join(cls.sandbox.env["XDG_CACHE_HOME"], APP_ID)
+
+        cls.away = cls.other.base + "/landing"
+        query = urllib.parse.urlencode({"to": cls.away,
+                                        "frame": cls.other.base + "/__hostile?download=1"})
+        # The window adds "/" to the site address: "end" takes it.
+        env = dict(cls.sandbox.env, HOME=home)
+        cls.client = Client(cls.sandbox, "-url", f"{cls.site.base}/__probe?{query}&end=", env=env)
+        cls.addClassCleanup(cls.client.kill)
+        item = wait_for("the client's tray item", lambda: services.tray_item(cls.client.pid))
+        cls.menu = TrayMenu(item)
+        cls.probe = cls.site.wait_report(
+            "the probe page, decorated",
+            lambda r: r["path"].startswith("/__probe") and r.get("dataClient") == "desktop",
+            timeout=30)
+
+    def assert_still_on_the_probe(self):
+        seq = self.site.report()["seq"]
+        after = self.site.wait_report("two reports later", lambda r: r["seq"] >= seq + 2)
+        self.assertEqual(after["documentId"], self.probe["documentId"])
+
+    def downloads_listing(self):
+        return sorted(os.listdir(self.downloads))
+
+    def test_a_frame_of_another_origin_reaches_neither_the_channel_nor_the_disk(self):
+        wait_for("the frame done posting", lambda: self.other.saw("/__hostile-done", "reached=0"))
+        wait_for("the frame asking for its attachment",
+                 lambda: self.other.saw("/__attachment", "name=evil.txt"))
+        time.sleep(2)  # room for a download that should not happen
+        self.assertNotIn("evil.txt", self.downloads_listing())
+        self.assertFalse([c for c in self.sandbox.opened() if "frame" in c[0]])
+        self.assert_still_on_the_probe()
+
+    def test_leaving_the_site_by_script_opens_the_browser_once_and_the_window_stays(self):
+        before = len(self.sandbox.opened())
+        self.site.click("#go")
+        opened = wait_for("the URL opener", lambda: self.sandbox.opened()[before:])
+        self.assert_still_on_the_probe()
+        self.assertEqual(self.sandbox.opened()[before:], [[self.away]])
+        del opened
+
+    def test_a_form_posted_elsewhere_goes_nowhere(self):
+        before = len(self.sandbox.opened())
+        self.site.click("#post")
+        wait_for("the post clicked", lambda: self.site.clicked("#post"))
+        self.assert_still_on_the_probe()
+        self.assertEqual(len(self.sandbox.opened()), before)
+
+    def test_an_attachment_from_the_site_gets_a_name_of_its_own(self):
+        self.site.click("#attachment")
+        saved = os.path.join(self.downloads, "report (1).txt")
+        wait_for("the download saved", lambda: os.path.exists(saved), timeout=30)
+        with open(saved) as f:
+            self.assertEqual(f.read(), "attachment report.txt\n")
+        with open(os.path.join(self.downloads, "report.txt")) as f:
+            self.assertEqual(f.read(), "mine\n")
+        self.assertFalse(os.stat(saved).st_mode & 0o111)
+        self.assertEqual([n for n in self.downloads_listing() if n.startswith(".")], [])
+        done = wait_for("the notification", lambda: [
+            n for n in services.notifications(self.client.pid) if n.summary == "Download complete"])
+        self.assertEqual(done[0].body, "report (1).txt")
+        self.assert_still_on_the_probe()
+
+    def test_a_failed_download_leaves_nothing_and_says_so(self):
+        self.site.click("#broken-attachment")
+        failed = wait_for("the failure notification", lambda: [
+            n for n in services.notifications(self.client.pid) if n.summary == "Download failed"],
+            timeout=30)
+        self.assertEqual(failed[0].body, "broken.txt")
+        self.assertFalse([n for n in self.downloads_listing() if "broken" in n])
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_pointer_lock_is_refused_even_on_the_users_click(self):
+        self.site.click("focus #lock")
+        wait_for("the button focused", lambda: self.site.clicked("focus #lock"))
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+        wait_for("the page told", lambda: [r for r in self.site.requests()
+                                           if r["path"] == "/__permission"])
+        self.assertTrue(self.site.saw("/__permission", "pointer-lock=refused"))
+        self.assertFalse(self.site.saw("/__permission", "pointer-lock=granted"))
+
+    def test_the_web_process_runs_sandboxed(self):
+        processes = wait_for("a web process", lambda: web_processes(self.client.pid))
+        for pid in processes:
+            self.assertNotEqual(namespace(pid, "mnt"), namespace(self.client.pid, "mnt"))
+        self.assertNotIn("level=WARN", self.client.stderr())
+
+    def test_web_data_folders_are_the_users_alone(self):
+        for folder in (self.data_dir, self.cache_dir):
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700, folder)
+
+
+class SandboxUnavailable(unittest.TestCase):
+    """Where the sandbox cannot run (here: no bubblewrap on PATH), the client runs without it
+    and says so once, in its own log format."""
+
+    def test_the_client_runs_and_warns_once(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        env = dict(sandbox.env, PATH=os.path.join(sandbox.root, "bin"))
+        client = Client(sandbox, "-url", site.base, env=env)
+        self.addCleanup(client.kill)
+        site.wait_report("the start page, decorated",
+                         lambda r: r["path"] == "/" and r.get("dataClient") == "desktop",
+                         timeout=30)
+        # The client's own records (a web process may add toolkit lines of its own).
+        records = [line for line in client.stderr().splitlines() if line.startswith("time=")]
+        self.assertEqual(len(records), 2, records)  # "starting" and the warning
+        self.assertRegex(records[1], r'^time=\S+ level=WARN msg="web sandbox off" '
+                                     r'err="bwrap is not installed"$')
+        self.assertTrue(client.running())
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
