@@ -18,6 +18,7 @@
 #include "client/site.hpp"
 #include "client/tray_menu.hpp"
 #include "client/update_action.hpp"
+#include "rules/site_address.hpp"
 
 extern const unsigned char kv_app_icon_png[];
 extern const std::size_t kv_app_icon_png_size;
@@ -59,6 +60,14 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   Log log(err);
   const std::string siteBase = settleSiteBase(parsed.options.url, envUrl, kv::build::defaultUrl);
   log.info("starting", {{"version", kv::build::appVersion}, {"url", siteBase}});
+  // Decided before anything is made: an address the window cannot load would otherwise end
+  // the shell without a word, or show an empty internal page while every check gives up.
+  if (!rules::isSiteAddress(siteBase)) {
+    log.error("app", {{"err", "the site address is not an http or https URL with a host"},
+                      {"url", siteBase}});
+    desktop.exitProcess(1);
+    return 1;  // reached only when exitProcess returns (tests)
+  }
 
   // Declared in the order of their lifetimes: the background task, declared last, is
   // stopped and joined before anything it uses goes away.

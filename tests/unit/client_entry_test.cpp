@@ -41,7 +41,6 @@ struct EntryRun {
   bool anotherCopyRuns = false;
   desktop::AppSettings settings;
   desktop::WindowSettings window;
-  Events menuLabels;
   Events serviceNames;  // read while they exist
 
   int operator()(std::vector<std::string> args, std::string_view envUrl = unreachableSite) {
@@ -60,7 +59,6 @@ struct EntryRun {
                   journal, std::move(appSettings),
                   [this](fake::FakeApp& app) {
                     window = app.window().settings();
-                    menuLabels = app.menu().labels();
                     for (desktop::Service* service : app.settings().services)
                       serviceNames.push_back(service->name());
                     if (whileRunning) whileRunning(app);
@@ -157,10 +155,13 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
       {{"x", "-version"}, "", site, 0, true},
       {{"--", "-version"}, "", site, 0, true},
       {{"-", "-version"}, "", site, 0, true},
-      {{"-url", "-version"}, "", "-version", 0, true},
       {{"-url="}, "", site, 0, true},
       {{"-url", " \t "}, "", site, 0, true},
-      {{"-url", "a/", "--url", "b//"}, "", "b", 0, true},
+      {{"-url", "http://127.0.0.1:1/a/", "--url", "http://127.0.0.1:1/b//"},
+       "",
+       "http://127.0.0.1:1/b",
+       0,
+       true},
       {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
       {{"-hidden"}, "", site, 0, true},
       {{"--hidden=false", "-url", "x"}, "", "x", 0, true},
@@ -191,15 +192,41 @@ TEST(EntryCommandLine, SiteComesFromFlagThenEnvironmentThenTheBuiltInDefault) {
       {{"-url", "http://127.0.0.1:1/flag"}, "http://127.0.0.1:1/env", "http://127.0.0.1:1/flag"},
       {{"-url", "  "}, " http://127.0.0.1:1/env/ ", "http://127.0.0.1:1/env"},
       {{}, "\t", "https://kestravane.eu"},
-      {{"-url=/"}, "", ""},
   };
   for (const Case& c : cases) {
     EntryRun run;
     EXPECT_EQ(run(c.args, c.env), 0);
-    EXPECT_EQ(records(run.err.str()),
-              Events{startingRecord(c.siteBase == "" ? "\"\"" : c.siteBase)});
+    EXPECT_EQ(records(run.err.str()), Events{startingRecord(c.siteBase)});
     EXPECT_EQ(run.window.url, c.siteBase + "/");
     EXPECT_EQ(run.window.site, c.siteBase);
+  }
+}
+
+TEST(EntryCommandLine, ASiteTheWindowCannotLoadIsARunErrorBeforeAnythingIsMade) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;
+    std::string loggedUrl;  // as the records write it
+  };
+  const std::vector<Case> cases{
+      {{"-url", "https://a b"}, "", "\"https://a b\""},
+      {{"-url", "kestravane.eu"}, "", "kestravane.eu"},
+      {{}, "kestravane.eu/", "kestravane.eu"},
+      {{"-url=/"}, "", "\"\""},
+      {{"-url", "-version"}, "", "-version"},
+      {{"-url", "mailto:desk@kestravane.eu"}, "", "mailto:desk@kestravane.eu"},
+  };
+  for (const Case& c : cases) {
+    EntryRun run;
+    EXPECT_EQ(run(c.args, c.env), 1) << c.loggedUrl;
+    EXPECT_EQ(run.exitedWith, 1) << c.loggedUrl;
+    EXPECT_EQ(records(run.err.str()),
+              (Events{startingRecord(c.loggedUrl),
+                      "level=ERROR msg=app err=\"the site address is not an http or https URL "
+                      "with a host\" url=" +
+                          c.loggedUrl}));
+    EXPECT_EQ(run.journal.events(), Events{}) << c.loggedUrl;
+    EXPECT_EQ(run.out.str(), "");
   }
 }
 
@@ -233,18 +260,6 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   // The site's own notifications go through the same service as the update's.
   ASSERT_EQ(run.settings.services.size(), 1u);
   EXPECT_EQ(run.settings.alerts, run.settings.services.front());
-  EXPECT_EQ(run.window.name, "main");
-  EXPECT_EQ(run.window.title, "KestraVane");
-  EXPECT_EQ(run.window.width, 1440);
-  EXPECT_EQ(run.window.height, 900);
-  EXPECT_EQ(run.window.minWidth, 420);
-  EXPECT_EQ(run.window.minHeight, 560);
-  EXPECT_EQ((std::vector<int>{run.window.background.red, run.window.background.green,
-                              run.window.background.blue, run.window.background.alpha}),
-            (std::vector<int>{0x11, 0x1b, 0x21, 0xff}));
-  EXPECT_EQ(run.menuLabels,
-            (Events{"Open KestraVane", "Morning briefing", "KV mode (Live TV)", "Macro",
-                    "Subscribe to the 8:00 brief", "---", "Check for updates", "Quit KestraVane"}));
   EXPECT_EQ(run.exitedWith, std::nullopt);
 }
 

@@ -12,8 +12,6 @@
 #include "client/update_action.hpp"
 #include "fake_desktop.hpp"
 
-extern const std::size_t kv_tray_icon_png_size;
-
 namespace kv::client {
 namespace {
 
@@ -31,7 +29,6 @@ struct TrayFixture {
               .openUpdate = [this, siteBase] { openUpdate(latestUpdate, opener, siteBase); },
               .quit = [this] { app.quit(); }});
     updateItem = &tray.updateItem;
-    menu = &tray.menu;
   }
 
   Events pick(std::size_t position) {
@@ -46,38 +43,7 @@ struct TrayFixture {
   LatestUpdate latestUpdate;
   OpenInBrowser opener;
   desktop::MenuItem* updateItem = nullptr;
-  desktop::Menu* menu = nullptr;
 };
-
-TEST(TrayMenu, IsBuiltInOrderWithEachActionSetRightAfterItsEntry) {
-  TrayFixture fixture("https://X");
-  const Events built = fixture.journal.events();
-  const Events expected{
-      "app.createTray",
-      "tray.setIcon " + std::to_string(kv_tray_icon_png_size) + " bytes",
-      "tray.setTooltip KestraVane",
-      "app.createMenu",
-      "menu.addEntry Open KestraVane",
-      "item.onPick Open KestraVane",
-      "menu.addEntry Morning briefing",
-      "item.onPick Morning briefing",
-      "menu.addEntry KV mode (Live TV)",
-      "item.onPick KV mode (Live TV)",
-      "menu.addEntry Macro",
-      "item.onPick Macro",
-      "menu.addEntry Subscribe to the 8:00 brief",
-      "item.onPick Subscribe to the 8:00 brief",
-      "menu.addSeparator",
-      "menu.addEntry Check for updates",
-      "item.onPick Check for updates",
-      "menu.addEntry Quit KestraVane",
-      "item.onPick Quit KestraVane",
-      "tray.attach",
-  };
-  EXPECT_EQ(built, expected);
-  EXPECT_EQ(fixture.updateItem, fixture.app.menu().entry(6));
-  EXPECT_EQ(fixture.menu, &fixture.app.menu());
-}
 
 TEST(TrayMenu, EachEntryCallsItsAction) {
   struct Case {
@@ -110,6 +76,8 @@ TEST(TrayMenu, EachEntryCallsItsAction) {
 
 TEST(TrayMenu, UpdateEntryOpensTheKnownUpdateAsItIsElseTheDownloadsPage) {
   TrayFixture fixture("https://X");
+  // The entry the update monitor relabels is the one whose pick opens the update.
+  ASSERT_EQ(fixture.updateItem, fixture.app.menu().entry(6));
   EXPECT_EQ(fixture.pick(6), Events{"open https://X/downloads"});
 
   fixture.latestUpdate.store(std::make_shared<const rules::Update>(

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "rules/external_url.hpp"
+#include "rules/site_address.hpp"
 #include "rules/url.hpp"
 
 namespace kv::rules {
@@ -101,6 +102,34 @@ TEST(ExternalUrlToOpen, NeverLetsAnythingButAnHttpUrlWithAHostThrough) {
         check(mutated);
       }
     }
+  }
+}
+
+TEST(IsSiteAddress, TakesOnlyAnAbsoluteWebAddressWithAHost) {
+  struct Case {
+    std::string base;
+    bool site;
+  };
+  const Case cases[] = {
+      {"https://kestravane.eu", true},
+      {"http://127.0.0.1:8080/app", true},
+      {"HTTPS://X", true},
+      {"https://u:p@X/?q=a b", true},  // a blank in the query passes, as the window loads it
+      {"kestravane.eu", false},         // no scheme: would resolve against the internal page
+      {"https://a b", false},           // blank in the host
+      {"", false},
+      {"-version", false},
+      {"/macro", false},
+      {"//kestravane.eu", false},
+      {"ftp://kestravane.eu", false},
+      {"mailto:desk@kestravane.eu", false},
+      {"https:kestravane.eu", false},  // opaque: no host
+      {"http://", false},
+      {"https://X/%zz", false},
+      {"https://X\0"s, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isSiteAddress(c.base), c.site) << testing::PrintToString(c.base);
   }
 }
 
