@@ -111,6 +111,24 @@ class CommandLine(unittest.TestCase):
         self.assertIn(" level=ERROR msg=app err=", lines[1])
 
 
+    def test_a_site_the_window_cannot_load_ends_with_an_app_record_and_no_window(self):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.remove)
+        for address, logged in [("https://a b", '"https://a b"'),
+                                ("kestravane.eu", "kestravane.eu")]:
+            with self.subTest(address=address):
+                client = Client(sandbox, "-url", address)
+                self.addCleanup(client.kill)
+                self.assertEqual(client.wait_exit(), 1)
+                lines = client.stderr().splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertIn(" msg=starting version=0.36.1 url=" + logged, lines[0])
+                self.assertIn(" level=ERROR msg=app err=", lines[1])
+                self.assertTrue(lines[1].endswith(" url=" + logged), lines[1])
+                self.assertEqual(visible_windows(), [])
+                self.assertFalse(os.path.exists(sandbox.lock_file))
+
+
 class RunningClient(ClientTestCase):
     """The demo release endpoint offers 0.37.0 to the running 0.36.1."""
 

@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <vector>
+
 #include "desktop/gtk/glib_ptr.hpp"
+#include "desktop/gtk/process_setup.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -14,10 +17,15 @@ void reap(GPid pid, gint, gpointer) noexcept { g_spawn_close_pid(pid); }
 
 Error openWithXdgOpen(const std::string& url) {
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+  // The browser it starts is the user's, not ours: it gets none of our renderer settings.
+  std::vector<std::string> environment = userEnvironment();
+  std::vector<gchar*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   GPid pid = 0;
   GErrorHolder error;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
-  if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid, error.out())) {
+  if (!g_spawn_async(nullptr, argv, envp.data(), flags, nullptr, nullptr, &pid, error.out())) {
     return "cannot start xdg-open: " + error.message();
   }
   // The child watch lives on the default context, which the UI thread runs; GLib's child

@@ -13,7 +13,7 @@ std::unique_ptr<Notifier> makeNotifier(std::string appId, std::span<const unsign
 }
 
 std::unique_ptr<App> createApp(AppSettings settings) {
-  silenceToolkitLogs();
+  routeToolkitLogs();
   chooseWebRenderer();  // before anything starts WebKit
   g_set_prgname(settings.appId.c_str());
   g_set_application_name(settings.name.c_str());
