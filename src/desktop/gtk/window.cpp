@@ -7,6 +7,7 @@
 #include "desktop/gtk/menu_bar.hpp"
 #include "desktop/gtk/permissions.hpp"
 #include "desktop/gtk/spell_checking.hpp"
+#include "desktop/gtk/view_drops.hpp"
 #include "desktop/gtk/web_context.hpp"
 #include "desktop/gtk/window_url.hpp"
 #include "rules/page_messages.hpp"
@@ -162,6 +163,7 @@ void WebWindow::build() {
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
   recovery_ = std::make_unique<PageRecovery>(view_);
+  refuseDrops(view_);
   signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
   signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
   signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
