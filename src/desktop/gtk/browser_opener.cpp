@@ -17,7 +17,7 @@ void reap(GPid pid, gint, gpointer) noexcept { g_spawn_close_pid(pid); }
 
 Error openWithXdgOpen(const std::string& url) {
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
-  // The browser it starts is the user's, not ours: it gets none of our renderer settings.
+  // The browser it starts is the user's: it gets none of the settings the client made for itself.
   std::vector<std::string> environment = userEnvironment();
   std::vector<gchar*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
-
+#include <vector>
 
 namespace kv::desktop::gtk {
 
