@@ -1,9 +1,9 @@
 // A file dragged onto the web view, the whole way a user's drag goes: a drag source in another
 // window, the X server's pointer moved by xdotool (XTest), GTK's drag-and-drop protocol between
 // the two windows.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -66,11 +66,12 @@ struct DragSource {
 
 // Presses the first button on the source, drags to the view and lets go there.
 bool dragFromSourceToView() {
-  const std::string script =
-      "xdotool mousemove " + std::to_string(sourceX + 60) + " " + std::to_string(sourceY + 60) +
-      " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative 20 20 sleep 0.2"
-      " mousemove " + std::to_string(viewX + 100) + " " + std::to_string(viewY + 100) +
-      " sleep 0.3 mousemove_relative 10 10 sleep 0.3 mouseup 1";
+  const std::string script = "xdotool mousemove " + std::to_string(sourceX + 60) + " " +
+                             std::to_string(sourceY + 60) +
+                             " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative 20 20 sleep 0.2"
+                             " mousemove " +
+                             std::to_string(viewX + 100) + " " + std::to_string(viewY + 100) +
+                             " sleep 0.3 mousemove_relative 10 10 sleep 0.3 mouseup 1";
   gchar* argv[] = {const_cast<gchar*>("/bin/sh"), const_cast<gchar*>("-c"),
                    const_cast<gchar*>(script.c_str()), nullptr};
   GPid pid = 0;

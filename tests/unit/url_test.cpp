@@ -115,8 +115,8 @@ TEST(IsSiteAddress, TakesOnlyAnAbsoluteWebAddressWithAHost) {
       {"http://127.0.0.1:8080/app", true},
       {"HTTPS://X", true},
       {"https://u:p@X/?q=a b", true},  // a blank in the query passes, as the window loads it
-      {"kestravane.eu", false},         // no scheme: would resolve against the internal page
-      {"https://a b", false},           // blank in the host
+      {"kestravane.eu", false},        // no scheme: would resolve against the internal page
+      {"https://a b", false},          // blank in the host
       {"", false},
       {"-version", false},
       {"/macro", false},
