@@ -79,14 +79,18 @@ void StatusIcon::applyIcon() {
     if (!large.empty()) large = drawBadge(large, kv::rules::badgeText(count_));
   }
   if (png.empty()) return;
-  // The indicator names icons from a theme folder; panels cache images by name, so each
-  // image takes the other of two names, and nothing piles up in the folder.
-  iconVersion_ = 1 - iconVersion_;
-  const std::string name = appId_ + "-tray-" + std::to_string(iconVersion_);
+  // The indicator names icons from a theme folder; a new name per image, since panels
+  // cache images by name. The image it replaces is no longer named anywhere: its files go.
+  const std::string name = appId_ + "-tray-" + std::to_string(++iconVersion_);
   const std::span<const unsigned char> sizes[] = {png, large};
-  if (!writeTrayIconTheme(*folder_, name, sizes)) return;
+  if (!writeTrayIconTheme(*folder_, name, sizes)) {
+    removeTrayIconTheme(*folder_, name);
+    return;
+  }
   app_indicator_set_icon_theme_path(indicator_.get(), folder_->path().c_str());
   app_indicator_set_icon_full(indicator_.get(), name.c_str(), shell_.name.c_str());
+  if (!iconName_.empty()) removeTrayIconTheme(*folder_, iconName_);
+  iconName_ = name;
 }
 
 void StatusIcon::applyTitle() {

@@ -56,6 +56,7 @@ class StatusIcon final : public Tray {
 
   const PrivateDir* folder_ = nullptr;
   int iconVersion_ = 0;
+  std::string iconName_;  // the image the indicator shows now
   GObjectPtr<AppIndicator> indicator_;
 };
 

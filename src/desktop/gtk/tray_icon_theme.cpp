@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace kv::desktop::gtk {
 
@@ -35,6 +37,17 @@ bool writeTrayIconTheme(const PrivateDir& folder, const std::string& name,
     if (!folder.write("hicolor/" + side + "x" + side + "/apps/" + name + ".png", png)) return false;
   }
   return true;
+}
+
+void removeTrayIconTheme(const PrivateDir& folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  if (folder.path().empty()) return;
+  const fs::path root(folder.path());
+  const std::string file = name + ".png";
+  std::error_code ignored;
+  fs::remove(root / file, ignored);
+  for (const auto& size : fs::directory_iterator(root / "hicolor", ignored))
+    fs::remove(size.path() / "apps" / file, ignored);
 }
 
 }  // namespace kv::desktop::gtk

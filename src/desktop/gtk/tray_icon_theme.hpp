@@ -13,4 +13,7 @@ namespace kv::desktop::gtk {
 bool writeTrayIconTheme(const PrivateDir& folder, const std::string& name,
                         std::span<const std::span<const unsigned char>> pngs);
 
+// Deletes every file writeTrayIconTheme wrote for name.
+void removeTrayIconTheme(const PrivateDir& folder, const std::string& name);
+
 }  // namespace kv::desktop::gtk
