@@ -116,10 +116,12 @@ class SilentNotificationServer(FaultTestCase):
         client, menu = self.start_client()
         wait_for("the Notify call that will never be answered",
                  lambda: self.services.notifications(client.pid), timeout=30)
+        asked = time.monotonic()
         menu.click("Quit KestraVane")
-        # The background task joins at exit, so the hung call may hold the end back, but
-        # for no longer than the client waits for any answer.
         self.assertEqual(client.wait_exit(NOTIFY_REPLY_TIMEOUT + SLACK), 0)
+        # Quitting cancels the call: the end never waits for the reply's time-out.
+        took = time.monotonic() - asked
+        self.assertLess(took, NOTIFY_REPLY_TIMEOUT - 2, f"the client ended {took:.1f} s after Quit")
         self.assertTrue(lock_is_free(self.sandbox.lock_file))
 
 

@@ -27,6 +27,8 @@ class BusNotifier final : public Notifier {
 
   std::string name() const override { return "notifications"; }
   Error start() override;
+  // Cancels every call in flight and every later one, so a server that never answers cannot
+  // hold up the end of the process.
   void stop() override;
   Error notify(const std::string& id, const std::string& title, const std::string& body) override;
   void post(Alert alert) override;
@@ -64,8 +66,10 @@ class BusNotifier final : public Notifier {
   std::string iconPath_;
   std::map<std::string, guint32> serverIds_;
 
+  // Cancelled by stop(); thread-safe, as GCancellable is: the update's call waits on it too.
+  const GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
+
   // UI thread only.
-  GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};  // pending alert calls
   guint signalSubscription_ = 0;
   std::map<std::string, PostedAlert> alerts_;
   std::map<guint32, std::string> alertIds_;     // server id -> our id
