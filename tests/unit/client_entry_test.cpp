@@ -164,7 +164,7 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
        true},
       {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
       {{"-hidden"}, "", site, 0, true},
-      {{"--hidden=false", "-url", "x"}, "", "x", 0, true},
+      {{"--hidden=false", "-url", "http://127.0.0.1:1/x"}, "", "http://127.0.0.1:1/x", 0, true},
   };
   for (const Case& c : cases) {
     std::string name;
