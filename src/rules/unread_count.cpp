@@ -41,7 +41,10 @@ std::string badgeText(unsigned count) {
 
 std::string titleWithCount(std::string_view title, unsigned count) {
   if (count == 0) return std::string(title);
-  return "(" + badgeText(count) + ") " + std::string(title);
+  // Appended piece by piece: `"(" + std::string` trips a false -Wrestrict in GCC 12 at -O3.
+  std::string out("(");
+  out.append(badgeText(count)).append(") ").append(title);
+  return out;
 }
 
 }  // namespace kv::rules
