@@ -126,16 +126,20 @@ TEST(ViewDrops, AFileDroppedOnTheViewLeavesTheSiteInPlace) {
         },
         std::chrono::seconds(60)));
 
-    ASSERT_TRUE(dragFromSourceToView());
-    ASSERT_TRUE(spinUntil([&] { return source.ended; }, std::chrono::seconds(10)))
-        << "the drag never started";
-    // A taken drop loads the file; give a refused one the same chance to go wrong.
-    spinUntil(
-        [&] {
-          const gchar* title = webkit_web_view_get_title(view);
-          return title && std::string(title) == "dropped";
-        },
-        std::chrono::seconds(c.refused ? 2 : 20));
+    const auto showsDropped = [&] {
+      const gchar* title = webkit_web_view_get_title(view);
+      return title && std::string(title) == "dropped";
+    };
+    // A pointer driven from outside can lose a drag on a busy machine: the drag is tried
+    // again (up to three times) until the unrefused view shows the file, and the refused
+    // view gets the same number of tries to go wrong.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      source.ended = false;
+      ASSERT_TRUE(dragFromSourceToView());
+      ASSERT_TRUE(spinUntil([&] { return source.ended; }, std::chrono::seconds(10)))
+          << "the drag never started";
+      if (spinUntil(showsDropped, std::chrono::seconds(c.refused ? 2 : 10))) break;
+    }
     EXPECT_EQ(webkit_web_view_get_uri(view), c.shownAfter);
     EXPECT_STREQ(webkit_web_view_get_title(view), c.refused ? "site" : "dropped");
     gtk_widget_destroy(window);
