@@ -19,20 +19,12 @@
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/print.hpp"
 #include "desktop/gtk/tray_badge.hpp"
+#include "main_loop.hpp"
 
 namespace kv::desktop::gtk {
 namespace {
 
-// Long enough for a cold web process on a loaded machine; a hang becomes a failure.
-bool spinUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const guint tick = g_timeout_add(
-      25, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(tick);
-  return done();
-}
+using kv::test::spinUntil;
 
 // A web view with a find bar above it, in a window of its own, showing html.
 struct PageInWindow {

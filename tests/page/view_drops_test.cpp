@@ -13,22 +13,14 @@
 #include <string>
 
 #include "desktop/gtk/view_drops.hpp"
+#include "main_loop.hpp"
 
 namespace {
 
 constexpr char siteAddress[] = "http://site.invalid/";
 constexpr int sourceX = 40, sourceY = 40, viewX = 400, viewY = 40;
 
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  const guint tick = g_timeout_add(
-      25, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(tick);
-  return done();
-}
+using kv::test::spinUntil;
 
 // A window at a fixed place holding a widget that drags one file out as text/uri-list.
 struct DragSource {

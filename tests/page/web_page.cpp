@@ -1,5 +1,7 @@
 #include "web_page.hpp"
 
+#include "main_loop.hpp"
+
 #include "desktop/gtk/web_context.hpp"
 
 #include <gtest/gtest.h>
@@ -21,17 +23,7 @@ constexpr auto kPatience = std::chrono::seconds(60);
 // message the script posted is in too.
 constexpr std::string_view kSyncMessage = "kv-test:sync";
 
-bool spinUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  // A steady tick wakes a blocking iteration so the clock gets looked at.
-  const guint tick = g_timeout_add(
-      25, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(tick);
-  return done();
-}
+bool spinUntil(const std::function<bool()>& done) { return kv::test::spinUntil(done, kPatience); }
 
 std::string textOf(JSCValue* value) {
   gchar* text =
