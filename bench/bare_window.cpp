@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/gtk/memory_settings.hpp"
+#include "desktop/gtk/web/memory_settings.hpp"
 #include "rules/page_script.hpp"
 
 namespace {

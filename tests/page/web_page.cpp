@@ -2,7 +2,7 @@
 
 #include "main_loop.hpp"
 
-#include "desktop/gtk/web_context.hpp"
+#include "desktop/gtk/web/web_context.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

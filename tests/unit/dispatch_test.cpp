@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/gtk/ui_thread.hpp"
+#include "desktop/gtk/app/ui_thread.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "desktop/gtk/inert_text.hpp"
+#include "desktop/gtk/glib/inert_text.hpp"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <glib.h>
 
-#include "desktop/gtk/app.hpp"
-#include "desktop/gtk/notifier.hpp"
-#include "desktop/gtk/process_setup.hpp"
+#include "desktop/gtk/alerts/shell_notifier.hpp"
+#include "desktop/gtk/app/process_setup.hpp"
+#include "desktop/gtk/app/shell_app.hpp"
 
 namespace kv::desktop::gtk {
 
 std::unique_ptr<Notifier> makeNotifier(std::string appId, std::span<const unsigned char> icon) {
-  return std::make_unique<BusNotifier>(std::move(appId), icon);
+  return std::make_unique<ShellNotifier>(std::move(appId), icon);
 }
 
 std::unique_ptr<App> createApp(AppSettings settings) {

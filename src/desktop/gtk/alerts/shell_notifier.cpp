@@ -1,0 +1,117 @@
+#include "desktop/gtk/alerts/shell_notifier.hpp"
+
+#include "build_config.hpp"
+#include "desktop/gtk/glib/inert_text.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+// The name notification servers show as the sender; the factory is given no other.
+constexpr const char* senderName = kv::build::appName;
+constexpr int replyTimeoutMs = 5000;
+
+}  // namespace
+
+ShellNotifier::ShellNotifier(std::string appId, std::span<const unsigned char> icon)
+    : appId_(std::move(appId)), iconPng_(icon.begin(), icon.end()) {}
+
+ShellNotifier::~ShellNotifier() { stop(); }
+
+Error ShellNotifier::start() {
+  GObjectPtr<GDBusConnection> bus = connection();
+  if (!bus) return "notifications require a session bus";
+  // Clicks and closes come back as signals; subscribed here, on the thread that runs the
+  // main loop, so they arrive on the UI thread.
+  if (!signalSubscription_) {
+    signalSubscription_ = g_dbus_connection_signal_subscribe(
+        bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", nullptr,
+        "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onServerSignal, this,
+        nullptr);
+  }
+  return std::nullopt;
+}
+
+void ShellNotifier::stop() {
+  g_cancellable_cancel(cancellable_.get());
+  if (signalSubscription_) {
+    std::lock_guard lock(mutex_);
+    if (bus_) g_dbus_connection_signal_unsubscribe(bus_.get(), signalSubscription_);
+    signalSubscription_ = 0;
+  }
+}
+
+// The update check can find a release before the main loop (and so start()) has run: the
+// first notification then connects itself rather than being lost. Both get the process's
+// one shared session connection.
+GObjectPtr<GDBusConnection> ShellNotifier::connection() {
+  {
+    std::lock_guard lock(mutex_);
+    if (bus_) return retain(bus_.get());
+  }
+  GErrorHolder error;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  if (!bus) return {};
+  std::lock_guard lock(mutex_);
+  if (!bus_) bus_ = retain(bus.get());
+  return bus;
+}
+
+std::string ShellNotifier::iconPath() {
+  std::lock_guard lock(mutex_);
+  // Servers take the icon as a file; written at the first notification, so a run that
+  // shows none leaves no folder behind, whichever way it ends.
+  if (!folder_ && !iconPng_.empty()) {
+    folder_ = PrivateDir::create(appId_ + "-notify");
+    if (folder_) iconPath_ = folder_->write("icon.png", iconPng_).value_or("");
+  }
+  return iconPath_;
+}
+
+GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& title,
+                                        const std::string& body, bool clickable) {
+  const std::string icon = iconPath();
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  if (clickable) {
+    // "default" is the click on the bubble itself; servers show no button for it.
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", "Open");
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
+  g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
+  return g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(), title.c_str(),
+                       body.c_str(), &actions, &hints, -1);
+}
+
+Error ShellNotifier::notify(const std::string& id, const std::string& title,
+                          const std::string& body) {
+  if (id.empty()) return "notification id is empty";
+  if (title.empty()) return "notification title is empty";
+  GObjectPtr<GDBusConnection> bus = connection();
+  if (!bus) return "notifications require a session bus";
+  guint32 replaces = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto known = serverIds_.find(id); known != serverIds_.end()) replaces = known->second;
+  }
+  // The summary is plain text by the protocol; the body may be read as markup.
+  GVariant* parameters =
+      notifyParameters(replaces, plainLabel(title), escapedForMarkup(body), false);
+
+  GErrorHolder error;
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify", parameters, G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs, cancellable_.get(), error.out()));
+  if (!reply) return "notification not shown: " + error.message();
+  guint32 serverId = 0;
+  g_variant_get(reply.get(), "(u)", &serverId);
+  std::lock_guard lock(mutex_);
+  serverIds_[id] = serverId;
+  return std::nullopt;
+}
+
+}  // namespace kv::desktop::gtk

@@ -1,0 +1,86 @@
+#include "desktop/gtk/app/process_setup.hpp"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+GLogWriterOutput discardRecord(GLogLevelFlags, const GLogField*, gsize, gpointer) noexcept {
+  return G_LOG_WRITER_HANDLED;
+}
+void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) noexcept {}
+void discardText(const gchar*) noexcept {}
+
+bool hasGpuRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (std::string_view(entry.path().filename().c_str()).starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The variables the client set for itself; written at start-up, read by later openers.
+std::mutex ownVariablesMutex;
+std::vector<std::string> ownVariables;
+
+// Sets name for this process and the web processes it starts, unless the user set it.
+void setForThisProcess(const char* name, const char* value) {
+  if (std::getenv(name)) return;  // a value the user chose stands, even an empty one
+  setenv(name, value, 1);
+  std::lock_guard lock(ownVariablesMutex);
+  ownVariables.emplace_back(name);
+}
+
+}  // namespace
+
+void routeToolkitLogs() {
+  static bool done = false;  // the writer may be set once per process
+  if (done) return;
+  done = true;
+  const char* debug = std::getenv("KESTRAVANE_DEBUG");
+  const bool wanted = debug && std::string_view(debug) == "1";
+  if (wanted) setForThisProcess("G_MESSAGES_DEBUG", "all");
+  if (wanted || isSet("G_MESSAGES_DEBUG")) {
+    // Next to the client's records, not on standard output, where GLib puts debug lines.
+    g_log_writer_default_set_use_stderr(TRUE);
+    return;
+  }
+  g_log_set_writer_func(discardRecord, nullptr, nullptr);
+  g_log_set_default_handler(discardMessage, nullptr);
+  g_set_printerr_handler(discardText);
+  g_set_print_handler(discardText);
+}
+
+// Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path,
+// which costs seconds of CPU at start and about 100 MB; the shared-memory path is cheap.
+void chooseWebRenderer() {
+  if (!hasGpuRenderNode()) setForThisProcess("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+}
+
+std::vector<std::string> userEnvironment() {
+  gchar** environment = g_get_environ();
+  {
+    std::lock_guard lock(ownVariablesMutex);
+    for (const std::string& name : ownVariables)
+      environment = g_environ_unsetenv(environment, name.c_str());
+  }
+  std::vector<std::string> result;
+  for (gchar** entry = environment; entry && *entry; ++entry) result.emplace_back(*entry);
+  g_strfreev(environment);
+  return result;
+}
+
+}  // namespace kv::desktop::gtk

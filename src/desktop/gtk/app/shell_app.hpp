@@ -1,0 +1,82 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "desktop/app.hpp"
+#include "desktop/gtk/alerts/do_not_disturb.hpp"
+#include "desktop/gtk/alerts/launcher_entry.hpp"
+#include "desktop/gtk/app/activation_service.hpp"
+#include "desktop/gtk/app/instance_lock.hpp"
+#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/tray/shell_tray.hpp"
+#include "desktop/gtk/tray/tray_host_watch.hpp"
+#include "desktop/gtk/window/shell_window.hpp"
+
+namespace kv::desktop::gtk {
+
+// The application on GTK: single instance by lock file, services, windows, tray, main loop.
+class ShellApp final : public App {
+ public:
+  // Takes the single-instance lock; see handOverToRunningCopy when another copy holds it.
+  explicit ShellApp(AppSettings settings);
+  ShellApp(const ShellApp&) = delete;
+  ShellApp& operator=(const ShellApp&) = delete;
+  ShellApp(ShellApp&&) = delete;
+  ShellApp& operator=(ShellApp&&) = delete;
+  ~ShellApp() override;
+
+  Error openInBrowser(const std::string& url) override;
+  bool handOverToRunningCopy() override;
+  Window& createWindow(const WindowSettings& settings) override;
+  Tray& createTray() override;
+  Menu& createMenu() override;
+  void quit() override;
+  Error run() override;
+
+ private:
+  enum class Stage { created, running, shuttingDown, ended };
+
+  Error startServices();
+  void showUnreadCount(unsigned count);
+  void stopServices() noexcept;
+  void buildNatives();
+  void shutdown();
+  [[noreturn]] void failHard() noexcept;
+  // Notifications wait for the server's answer: off the UI thread, joined at the end.
+  void notifyInBackground(std::string id, std::string title, std::string body);
+  static gboolean onQuitSignal(gpointer self) noexcept;
+
+  AppSettings settings_;
+  ShellContext shell_;
+  InstanceLock lock_;
+  std::atomic<Stage> stage_{Stage::created};
+  struct Notice {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::jthread thread;
+  };
+  std::mutex noticesMutex_;
+  std::vector<Notice> notices_;
+  std::size_t startedServices_ = 0;
+
+  std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread
+  std::vector<std::unique_ptr<ShellWindow>> windows_;
+  std::vector<std::unique_ptr<ShellMenu>> menus_;
+  std::vector<std::unique_ptr<ShellTray>> trays_;
+
+  // UI thread only.
+  std::optional<PrivateDir> folder_;
+  std::unique_ptr<TrayHostWatch> trayHostWatch_;
+  std::optional<DoNotDisturb> doNotDisturb_;
+  std::optional<LauncherEntry> launcherEntry_;
+  std::unique_ptr<ActivationService> activation_;
+  SourceId interruptSignal_, terminateSignal_;
+  bool quitBeforeLoop_ = false;
+};
+
+}  // namespace kv::desktop::gtk

@@ -1,0 +1,116 @@
+#include "desktop/gtk/tray/shell_tray.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include "desktop/gtk/tray/tray_badge.hpp"
+#include "desktop/gtk/tray/tray_icon_theme.hpp"
+#include "rules/unread_count.hpp"
+
+namespace kv::desktop::gtk {
+
+ShellTray::~ShellTray() { remove(); }
+
+void ShellTray::setIcon(std::span<const unsigned char> png) {
+  {
+    std::lock_guard lock(mutex_);
+    png_.assign(png.begin(), png.end());
+  }
+  shell_.ui.call([this] {
+    if (indicator_) applyIcon();
+  });
+}
+
+void ShellTray::setTooltip(const std::string& text) {
+  {
+    std::lock_guard lock(mutex_);
+    tooltip_ = text;
+  }
+  shell_.ui.call([this] {
+    if (indicator_) applyTitle();
+  });
+}
+
+void ShellTray::attach(Menu& menu) {
+  // Menus come from this shell's createMenu, so they are GtkTrayMenus.
+  auto* trayMenu = dynamic_cast<ShellMenu*>(&menu);
+  {
+    std::lock_guard lock(mutex_);
+    menu_ = trayMenu;
+  }
+  shell_.ui.call([this, trayMenu] {
+    if (indicator_ && trayMenu) app_indicator_set_menu(indicator_.get(), trayMenu->native());
+  });
+}
+
+void ShellTray::build(const PrivateDir* folder) {
+  if (indicator_) return;
+  folder_ = folder;
+  indicator_.reset(
+      app_indicator_new(appId_.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+  applyIcon();
+  applyTitle();
+  ShellMenu* menu;
+  {
+    std::lock_guard lock(mutex_);
+    menu = menu_;
+  }
+  if (menu) app_indicator_set_menu(indicator_.get(), menu->native());
+  if (count_ > 0)
+    app_indicator_set_label(indicator_.get(), kv::rules::badgeText(count_).c_str(), "99+");
+  app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+}
+
+void ShellTray::remove() {
+  if (!indicator_) return;
+  app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+  indicator_.reset();
+}
+
+void ShellTray::applyIcon() {
+  std::vector<unsigned char> png;
+  {
+    std::lock_guard lock(mutex_);
+    png = png_;
+  }
+  if (png.empty() || !folder_) return;
+  std::vector<unsigned char> large(largeIcon_.begin(), largeIcon_.end());
+  if (count_ > 0) {
+    png = drawBadge(png, kv::rules::badgeText(count_));
+    if (!large.empty()) large = drawBadge(large, kv::rules::badgeText(count_));
+  }
+  if (png.empty()) return;
+  // The indicator names icons from a theme folder; a new name per image, since panels
+  // cache images by name. The image it replaces is no longer named anywhere: its files go.
+  const std::string name = appId_ + "-tray-" + std::to_string(++iconVersion_);
+  const std::span<const unsigned char> sizes[] = {png, large};
+  if (!writeTrayIconTheme(*folder_, name, sizes)) {
+    removeTrayIconTheme(*folder_, name);
+    return;
+  }
+  app_indicator_set_icon_theme_path(indicator_.get(), folder_->path().c_str());
+  app_indicator_set_icon_full(indicator_.get(), name.c_str(), shell_.name.c_str());
+  if (!iconName_.empty()) removeTrayIconTheme(*folder_, iconName_);
+  iconName_ = name;
+}
+
+void ShellTray::applyTitle() {
+  std::string title;
+  {
+    std::lock_guard lock(mutex_);
+    title = tooltip_.empty() ? shell_.name : tooltip_;
+  }
+  title = kv::rules::titleWithCount(title, count_);
+  app_indicator_set_title(indicator_.get(), title.c_str());
+}
+
+void ShellTray::setCount(unsigned count) {
+  if (count == count_) return;
+  count_ = count;
+  if (!indicator_) return;
+  applyIcon();
+  applyTitle();
+  // The guide keeps the label's width steady whatever the count.
+  app_indicator_set_label(indicator_.get(), kv::rules::badgeText(count).c_str(), "99+");
+}
+
+}  // namespace kv::desktop::gtk

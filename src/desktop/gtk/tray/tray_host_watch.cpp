@@ -1,0 +1,28 @@
+#include "desktop/gtk/tray/tray_host_watch.hpp"
+
+namespace kv::desktop::gtk {
+
+TrayHostWatch::TrayHostWatch(ShellContext& shell, std::function<void()> onLost)
+    : shell_(shell), onLost_(std::move(onLost)) {
+  watchId_ = g_bus_watch_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher",
+                              G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, vanished, this, nullptr);
+}
+
+TrayHostWatch::~TrayHostWatch() {
+  if (watchId_) g_bus_unwatch_name(watchId_);
+}
+
+void TrayHostWatch::appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) noexcept {
+  static_cast<TrayHostWatch*>(self)->shell_.trayHost = TrayHost::present;
+}
+
+void TrayHostWatch::vanished(GDBusConnection*, const gchar*, gpointer self) noexcept {
+  auto* watch = static_cast<TrayHostWatch*>(self);
+  watch->shell_.trayHost = TrayHost::absent;
+  try {
+    if (watch->onLost_) watch->onLost_();
+  } catch (...) {
+  }
+}
+
+}  // namespace kv::desktop::gtk

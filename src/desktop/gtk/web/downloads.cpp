@@ -1,0 +1,218 @@
+#include "desktop/gtk/web/downloads.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "rules/download_name.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+constexpr char kPartSuffix[] = ".part";
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Renames without ever replacing what is at `to`.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+struct SaveAction {
+  Downloads* downloads;
+  WebKitWebView* view;
+  std::string uri;
+};
+
+void onSaveActivated(GSimpleAction*, GVariant*, gpointer data) noexcept {
+  auto* save = static_cast<SaveAction*>(data);
+  try {
+    save->downloads->saveForUser(save->view, save->uri);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+struct Downloads::Active {
+  GObjectPtr<WebKitDownload> download;
+  std::string folder;
+  std::string temporary;  // where WebKit writes
+  std::string name;       // the safe name asked for; the file may get " (n)" at the end
+  bool failed = false;
+  std::vector<SignalConnection> signals;
+};
+
+Downloads::Downloads(std::function<void(std::string, std::string, std::string)> notify)
+    : notify_(std::move(notify)) {}
+
+Downloads::~Downloads() {
+  for (auto& active : active_) {
+    active->signals.clear();
+    webkit_download_cancel(active->download.get());
+    if (!active->temporary.empty()) ::unlink(active->temporary.c_str());
+  }
+}
+
+std::string Downloads::folder() {
+  const gchar* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const std::string home = g_get_home_dir();
+  // GLib answers the home folder itself when no download folder is set up.
+  std::string path = special && *special && home != special ? special : home + "/Downloads";
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) return {};
+  return path;
+}
+
+void Downloads::expect(const std::string& uri) {
+  expected_.push_back(uri);
+  if (expected_.size() > 8) expected_.erase(expected_.begin());
+}
+
+void Downloads::saveForUser(WebKitWebView* view, const std::string& uri) {
+  expect(uri);
+  GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
+}
+
+void Downloads::started(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const auto expected = std::find(expected_.begin(), expected_.end(), uri ? uri : "");
+  if (!uri || expected == expected_.end()) {
+    webkit_download_cancel(download);
+    return;
+  }
+  expected_.erase(expected);
+  auto active = std::make_unique<Active>();
+  active->download = retain(download);
+  active->signals.push_back(
+      connectSignal(download, "decide-destination", onDecideDestination, this));
+  active->signals.push_back(connectSignal(download, "failed", onFailed, this));
+  active->signals.push_back(connectSignal(download, "finished", onFinished, this));
+  active_.push_back(std::move(active));
+}
+
+Downloads::Active* Downloads::find(WebKitDownload* download) {
+  for (auto& active : active_)
+    if (active->download.get() == download) return active.get();
+  return nullptr;
+}
+
+gboolean Downloads::onDecideDestination(WebKitDownload* download, gchar* suggested,
+                                        gpointer self) noexcept {
+  auto* downloads = static_cast<Downloads*>(self);
+  try {
+    Active* active = downloads->find(download);
+    if (!active) return TRUE;
+    active->folder = folder();
+    active->name = kv::rules::safeDownloadName(suggested ? suggested : "");
+    if (active->folder.empty()) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    // A hidden name of this download's own; the final name is taken only once it is complete.
+    active->temporary = active->folder + "/." + active->name.substr(0, 64) + "." +
+                        std::to_string(g_random_int()) + kPartSuffix;
+    GCharPtr uri(g_filename_to_uri(active->temporary.c_str(), nullptr, nullptr));
+    if (!uri) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri.get());
+  } catch (...) {
+    webkit_download_cancel(download);
+  }
+  return TRUE;
+}
+
+void Downloads::onFailed(WebKitDownload* download, GError*, gpointer self) noexcept {
+  if (Active* active = static_cast<Downloads*>(self)->find(download)) active->failed = true;
+}
+
+void Downloads::onFinished(WebKitDownload* download, gpointer self) noexcept {
+  auto* downloads = static_cast<Downloads*>(self);
+  try {
+    const auto at =
+        std::find_if(downloads->active_.begin(), downloads->active_.end(),
+                     [download](const auto& a) { return a->download.get() == download; });
+    if (at == downloads->active_.end()) return;
+    std::unique_ptr<Active> active = std::move(*at);
+    downloads->active_.erase(at);
+    active->signals.clear();
+    downloads->finish(*active);
+  } catch (...) {
+  }
+}
+
+void Downloads::finish(Active& active) {
+  const std::string shown = active.name.empty() ? "download" : active.name;
+  if (!active.failed && !active.temporary.empty()) {
+    // Saved files never carry a run bit, whatever their type.
+    struct stat info {};
+    if (::stat(active.temporary.c_str(), &info) == 0)
+      ::chmod(active.temporary.c_str(), info.st_mode & 0666);
+    const auto taken = [&](const std::string& name) { return exists(active.folder + "/" + name); };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string name = kv::rules::unusedDownloadName(active.name, taken);
+      if (renameNoReplace(active.temporary, active.folder + "/" + name)) {
+        if (notify_) notify_("download-" + name, "Download complete", name);
+        return;
+      }
+      if (errno != EEXIST) break;  // someone took the name meanwhile: try the next one
+    }
+  }
+  if (!active.temporary.empty()) ::unlink(active.temporary.c_str());
+  if (notify_) notify_("download-" + shown, "Download failed", shown);
+}
+
+void Downloads::adaptContextMenu(WebKitWebView* view, WebKitContextMenu* menu,
+                                 WebKitHitTestResult* hit) {
+  struct Entry {
+    WebKitContextMenuAction stock;
+    const char* label;
+    const gchar* (*uriOf)(WebKitHitTestResult*);
+  };
+  static const Entry entries[] = {
+      {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, "Download Linked File",
+       webkit_hit_test_result_get_link_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK, "Save Image As",
+       webkit_hit_test_result_get_image_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK, "Download Video",
+       webkit_hit_test_result_get_media_uri},
+      {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK, "Download Audio",
+       webkit_hit_test_result_get_media_uri},
+  };
+  GList* items = webkit_context_menu_get_items(menu);
+  std::vector<std::pair<WebKitContextMenuItem*, const Entry*>> replace;
+  for (GList* node = items; node; node = node->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(node->data);
+    const WebKitContextMenuAction stock = webkit_context_menu_item_get_stock_action(item);
+    for (const Entry& entry : entries)
+      if (entry.stock == stock) replace.emplace_back(item, &entry);
+  }
+  for (const auto& [item, entry] : replace) {
+    const gchar* uri = entry->uriOf(hit);
+    const gint position = g_list_index(webkit_context_menu_get_items(menu), item);
+    webkit_context_menu_remove(menu, item);
+    if (!uri || !*uri) continue;
+    GObjectPtr<GSimpleAction> action(g_simple_action_new("kv-save", nullptr));
+    g_signal_connect_data(
+        action.get(), "activate", G_CALLBACK(onSaveActivated), new SaveAction{this, view, uri},
+        [](gpointer data, GClosure*) { delete static_cast<SaveAction*>(data); }, GConnectFlags{});
+    webkit_context_menu_insert(
+        menu,
+        webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), entry->label, nullptr),
+        position);
+  }
+}
+
+}  // namespace kv::desktop::gtk

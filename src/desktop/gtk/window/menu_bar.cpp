@@ -1,0 +1,195 @@
+#include "desktop/gtk/window/menu_bar.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "desktop/gtk/alerts/do_not_disturb.hpp"
+#include "desktop/gtk/glib/closure.hpp"
+#include "desktop/gtk/window/autostart.hpp"
+#include "desktop/gtk/window/print.hpp"
+#include "desktop/gtk/window/sign_out.hpp"
+#include "rules/window_state.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+struct Shortcut {
+  guint key = 0;
+  GdkModifierType modifiers = GdkModifierType{};
+};
+
+constexpr auto ctrl = GDK_CONTROL_MASK;
+constexpr auto shiftCtrl = static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK);
+constexpr auto shiftCtrlAlt =
+    static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
+
+// Zoom limits keep the page readable and the view responsive.
+constexpr double zoomStep = 1.1, zoomMin = kv::rules::minZoom, zoomMax = kv::rules::maxZoom;
+
+class MenuBuilder {
+ public:
+  explicit MenuBuilder(GtkAccelGroup* accelerators) : accelerators_(accelerators) {}
+
+  GtkWidget* beginMenu(GtkWidget* bar, const std::string& title) {
+    GtkWidget* header = gtk_menu_item_new_with_label(title.c_str());
+    menu_ = gtk_menu_new();
+    gtk_menu_set_accel_group(GTK_MENU(menu_), accelerators_);
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(header), menu_);
+    gtk_menu_shell_append(GTK_MENU_SHELL(bar), header);
+    return menu_;
+  }
+
+  GtkWidget* entry(const std::string& label, std::function<void()> action, Shortcut shortcut = {},
+                   Shortcut alsoOn = {}) {
+    GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
+    connectAction(item, "activate", std::move(action));
+    if (shortcut.key) {
+      gtk_widget_add_accelerator(item, "activate", accelerators_, shortcut.key, shortcut.modifiers,
+                                 GTK_ACCEL_VISIBLE);
+    }
+    if (alsoOn.key) {
+      gtk_widget_add_accelerator(item, "activate", accelerators_, alsoOn.key, alsoOn.modifiers,
+                                 GtkAccelFlags{});
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+    return item;
+  }
+
+  // A check item; toggled(active) follows each change the user makes.
+  GtkWidget* check(const std::string& label, bool active, std::function<void(bool)> toggled) {
+    GtkWidget* item = gtk_check_menu_item_new_with_label(label.c_str());
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), active);
+    connectAction(item, "toggled", [item, toggled = std::move(toggled)] {
+      toggled(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+    });
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+    return item;
+  }
+  // An item made elsewhere, appended to the open menu.
+  void add(GtkWidget* item) { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item); }
+  GtkWidget* menu() const { return menu_; }
+
+  void separator() { gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new()); }
+
+ private:
+  GtkAccelGroup* accelerators_;
+  GtkWidget* menu_ = nullptr;
+};
+
+void showAbout(GtkWindow* parent, const ShellContext& shell) {
+  GtkWidget* dialog = gtk_about_dialog_new();
+  auto* about = GTK_ABOUT_DIALOG(dialog);
+  gtk_about_dialog_set_program_name(about, shell.name.c_str());
+  gtk_about_dialog_set_comments(about, shell.description.c_str());
+  gtk_about_dialog_set_version(about, shell.version.c_str());
+  if (shell.icon) {
+    GObjectPtr<GdkPixbuf> logo(
+        gdk_pixbuf_scale_simple(shell.icon.get(), 128, 128, GDK_INTERP_BILINEAR));
+    gtk_about_dialog_set_logo(about, logo.get());
+  }
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  // Not gtk_dialog_run: a nested main loop would outlive a quit from the tray or a signal.
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
+void setZoom(WebKitWebView* view, double level) {
+  webkit_web_view_set_zoom_level(view, std::clamp(level, zoomMin, zoomMax));
+}
+
+bool hasState(GtkWindow* window, GdkWindowState state) {
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+  return native && (gdk_window_get_state(native) & state);
+}
+
+}  // namespace
+
+GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators) {
+  GtkWidget* bar = gtk_menu_bar_new();
+  MenuBuilder menus(accelerators);
+  GtkWindow* window = target.window;
+  WebKitWebView* view = target.view;
+  ShellContext* shell = target.shell;
+  auto edit = [view](const char* command) {
+    return [view, command] { webkit_web_view_execute_editing_command(view, command); };
+  };
+
+  menus.beginMenu(bar, shell->name);
+  menus.entry("About " + shell->name, [window, shell] { showAbout(window, *shell); });
+  menus.separator();
+  if (DoNotDisturb* doNotDisturb = shell->doNotDisturb) {
+    // Holds the site's alerts back; the unread count still shows.
+    menus.check("Do Not Disturb", doNotDisturb->on(),
+                [doNotDisturb](bool on) { doNotDisturb->set(on); });
+  }
+  menus.entry("Print…", [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
+  menus.add(makeStartAtLoginItem(*shell, menus.menu()));
+  menus.entry("Sign Out and Clear Data…", [window, view, loadSite = target.loadSite] {
+    confirmSignOut(window, view, loadSite);
+  });
+  menus.separator();
+  menus.entry("Quit " + shell->name, [shell] { shell->quit(); }, {GDK_KEY_q, ctrl});
+
+  menus.beginMenu(bar, "File");
+  menus.entry("Close", [window] { gtk_window_close(window); }, {GDK_KEY_w, ctrl});
+
+  menus.beginMenu(bar, "Edit");
+  menus.entry("Undo", edit(WEBKIT_EDITING_COMMAND_UNDO), {GDK_KEY_z, ctrl});
+  menus.entry("Redo", edit(WEBKIT_EDITING_COMMAND_REDO), {GDK_KEY_z, shiftCtrl});
+  menus.separator();
+  menus.entry("Cut", edit(WEBKIT_EDITING_COMMAND_CUT), {GDK_KEY_x, ctrl});
+  menus.entry("Copy", edit(WEBKIT_EDITING_COMMAND_COPY), {GDK_KEY_c, ctrl});
+  menus.entry("Paste", edit(WEBKIT_EDITING_COMMAND_PASTE), {GDK_KEY_v, ctrl});
+  menus.entry("Paste and Match Style", edit(WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT),
+              {GDK_KEY_v, shiftCtrlAlt});
+  // No Backspace shortcut: as an accelerator it would swallow the key in every text field.
+  menus.entry("Delete", edit("Delete"));
+  menus.entry("Select All", edit(WEBKIT_EDITING_COMMAND_SELECT_ALL), {GDK_KEY_a, ctrl});
+  if (FindBar* find = target.findBar) {
+    menus.separator();
+    menus.entry("Find…", [find] { find->open(); }, {GDK_KEY_f, ctrl});
+    menus.entry("Find Next", [find] { find->next(); }, {GDK_KEY_g, ctrl});
+    menus.entry("Find Previous", [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
+  }
+
+  menus.beginMenu(bar, "View");
+  menus.entry("Reload", [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl});
+  menus.entry("Force Reload", [view] { webkit_web_view_reload_bypass_cache(view); },
+              {GDK_KEY_r, shiftCtrl});
+  menus.separator();
+  menus.entry("Actual Size", [view] { setZoom(view, 1.0); }, {GDK_KEY_0, ctrl});
+  menus.entry("Zoom In", [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
+              {GDK_KEY_plus, ctrl}, {GDK_KEY_equal, ctrl});
+  menus.entry("Zoom Out",
+              [view] { setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep); },
+              {GDK_KEY_minus, ctrl});
+  menus.separator();
+  menus.entry("Toggle Full Screen",
+              [window] {
+                if (hasState(window, GDK_WINDOW_STATE_FULLSCREEN)) {
+                  gtk_window_unfullscreen(window);
+                } else {
+                  gtk_window_fullscreen(window);
+                }
+              },
+              {GDK_KEY_F11, GdkModifierType{}});
+
+  menus.beginMenu(bar, "Window");
+  menus.entry("Minimize", [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});
+  menus.entry("Zoom", [window] {
+    if (gtk_window_is_maximized(window)) {
+      gtk_window_unmaximize(window);
+    } else {
+      gtk_window_maximize(window);
+    }
+  });
+
+  menus.beginMenu(bar, "Help");
+  menus.entry("Learn More", target.learnMore);
+  return bar;
+}
+
+}  // namespace kv::desktop::gtk

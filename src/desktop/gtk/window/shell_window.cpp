@@ -1,0 +1,451 @@
+#include "desktop/gtk/window/shell_window.hpp"
+
+#include "build_config.hpp"
+#include "desktop/gtk/app/activation.hpp"
+#include "desktop/gtk/web/memory_settings.hpp"
+#include "desktop/gtk/web/permissions.hpp"
+#include "desktop/gtk/web/spell_checking.hpp"
+#include "desktop/gtk/web/view_drops.hpp"
+#include "desktop/gtk/web/web_context.hpp"
+#include "desktop/gtk/window/first_size.hpp"
+#include "desktop/gtk/window/menu_bar.hpp"
+#include "desktop/gtk/window/window_url.hpp"
+#include "rules/page_messages.hpp"
+#include "rules/navigation_policy.hpp"
+
+namespace kv::desktop::gtk {
+
+namespace {
+
+// A message larger than any the page script posts is not read at all.
+constexpr std::size_t kMaxPageMessageBytes = 64 * 1024;
+
+}  // namespace
+
+ShellWindow::ShellWindow(ShellContext& shell, WindowSettings settings)
+    : shell_(shell), settings_(std::move(settings)), url_(settings_.url) {}
+
+ShellWindow::~ShellWindow() {
+  signals_.clear();
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void ShellWindow::setUrl(const std::string& url) {
+  {
+    std::lock_guard lock(mutex_);
+    url_ = url;
+  }
+  shell_.ui.call([this, url] {
+    if (view_) load(url);
+  });
+}
+
+void ShellWindow::show() {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = false;
+  }
+  shell_.ui.call([this] {
+    if (!window_ && shell_.ui.isOpen()) build();
+    if (window_) present();
+  });
+}
+
+void ShellWindow::focus() { focusWithToken({}); }
+
+void ShellWindow::focusWithToken(const std::string& activationToken) {
+  shell_.ui.call([this, activationToken] {
+    // Only a window on screen is brought forward: focus never undoes a hide.
+    if (!window_ || !gtk_widget_get_visible(window_)) return;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    presentWithActivation(GTK_WINDOW(window_), activationToken);
+  });
+}
+
+void ShellWindow::hide() {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = true;
+  }
+  shell_.ui.call([this] {
+    if (!window_) return;
+    if (shell_.canHideToTray()) {
+      gtk_widget_hide(window_);
+    } else {
+      gtk_window_iconify(GTK_WINDOW(window_));
+    }
+  });
+}
+
+void ShellWindow::runScript(const std::string& script) {
+  {
+    std::lock_guard lock(mutex_);
+    lastScript_ = script;
+  }
+  // Before the first document there is only WebKit's empty start page: the script is kept,
+  // and the end of that first load runs it on the site.
+  shell_.ui.post([this, script] {
+    if (view_ && hasDocument_ && !(recovery_ && recovery_->showsOwnPage())) {
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, clientScriptWorld, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void ShellWindow::onClosing(std::function<void(CloseEvent&)> hook) {
+  std::lock_guard lock(mutex_);
+  hooks_.push_back(std::move(hook));
+}
+
+void ShellWindow::onPageMessage(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(mutex_);
+  pageMessage_ = std::move(handler);
+}
+
+void ShellWindow::deliverPageMessage(const std::string& message) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = pageMessage_;
+  }
+  if (handler) handler(message);
+}
+
+bool ShellWindow::pageOnSite() const {
+  return policy_ && !policy_->pageHost().empty() &&
+         g_ascii_strcasecmp(policy_->pageHost().c_str(), policy_->siteHost().c_str()) == 0;
+}
+
+void ShellWindow::build() {
+  if (window_) return;
+  std::string url;
+  {
+    std::lock_guard lock(mutex_);
+    url = url_;
+  }
+  const auto target = resolveWindowUrl(url);
+  if (!target) {
+    shell_.fail();
+    return;
+  }
+  WebKitWebContext* context = clientWebContext(shell_.appId, shell_.warn);
+  PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
+
+  // The window's initial address is the site's: its host is the one web content may stay on.
+  policy_ = std::make_unique<NavigationPolicy>(
+      kv::rules::hostWithPort(settings_.url),
+      NavigationPolicy::Actions{
+          .toBrowser =
+              [this](const std::string& url) {
+                deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
+              },
+          .loadHere =
+              [this](const std::string& url) {
+                if (view_) webkit_web_view_load_uri(view_, url.c_str());
+              },
+          .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); }});
+  downloads_ = std::make_unique<Downloads>(shell_.notify);
+
+  contentManager_.reset(webkit_user_content_manager_new());
+  // Only in the client's own world: the page's scripts and frames never see the channel.
+  webkit_user_content_manager_register_script_message_handler_in_world(
+      contentManager_.get(), "external", clientScriptWorld);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", contentManager_.get(), nullptr));
+  applyViewSettings(webkit_web_view_get_settings(view_), clientMemorySettings());
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), FALSE);
+  const auto& colour = settings_.background;
+  const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                           colour.alpha / 255.0};
+  webkit_web_view_set_background_color(view_, &background);
+  enableSpellCheckingOnFirstKey(view_);
+  alerts_ = std::make_unique<PageAlerts>(
+      shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
+  alerts_->attach(view_);
+  recovery_ = std::make_unique<PageRecovery>(view_);
+  refuseDrops(view_);
+  signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
+  signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
+  signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
+                                   onScriptMessage, this));
+  signals_.push_back(connectSignal(view_, "decide-policy", onDecidePolicy, this));
+  signals_.push_back(connectSignal(view_, "permission-request", onPermissionRequest, this));
+  signals_.push_back(connectSignal(view_, "enter-fullscreen", onEnterFullscreen, this));
+  signals_.push_back(connectSignal(view_, "context-menu", onContextMenu, this));
+  signals_.push_back(connectSignal(context, "download-started", onDownloadStarted, this));
+  // Loading starts first: the web and network processes come up while the window and its
+  // menus are made. The window shows when this load ends, never before build() returns.
+  policy_->clientLoads(*target);
+  webkit_web_view_load_uri(view_, target->c_str());
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, settings_.title.c_str());
+  gtk_window_set_role(window, settings_.name.c_str());
+  gtk_widget_set_name(window_, settings_.name.c_str());
+  if (settings_.width > 0 && settings_.height > 0)
+    gtk_window_set_default_size(window, settings_.width, settings_.height);
+  if (settings_.remember) {
+    const kv::rules::WindowState saved = loadWindowState(windowStatePath(shell_.appId));
+    restoreWindow(window, view_, saved);
+    savedSize_ = saved.size;
+    memory_ = std::make_unique<WindowState>(windowStatePath(shell_.appId), window, view_, saved);
+  }
+  if (settings_.minWidth > 0 || settings_.minHeight > 0) {
+    GdkGeometry hints{};
+    hints.min_width = settings_.minWidth;
+    hints.min_height = settings_.minHeight;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (shell_.icon) gtk_window_set_icon(window, shell_.icon.get());
+
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(window, accelerators);
+  g_object_unref(accelerators);  // the window holds it now
+  findBar_ = std::make_unique<FindBar>(view_);
+  GtkWidget* menuBar = buildMenuBar(
+      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }, findBar_.get(),
+       [this] { setUrl(settings_.url); }},
+      accelerators);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  gtk_widget_show_all(column);  // the window itself shows when its first load ends
+
+  unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
+  unread_->attach(view_, window);
+  signals_.push_back(connectSignal(window_, "delete-event", onDeleteEvent, this));
+  signals_.push_back(connectSignal(window_, "destroy", onDestroy, this));
+}
+
+void ShellWindow::destroyNative() {
+  if (memory_) memory_->saveNow();
+  if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
+}
+
+void ShellWindow::trayHostLost() {
+  if (!window_ || gtk_widget_get_visible(window_)) return;
+  if (isHidden()) {
+    gtk_window_iconify(GTK_WINDOW(window_));
+    showNative();
+  } else if (firstLoadEnded_) {
+    present();
+  }
+}
+
+void ShellWindow::presentFromNotification(const std::string& activationToken) {
+  {
+    std::lock_guard lock(mutex_);
+    hidden_ = false;
+  }
+  if (!window_) return;
+  if (!activationToken.empty())
+    gtk_window_set_startup_id(GTK_WINDOW(window_), activationToken.c_str());
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  present();
+}
+
+void ShellWindow::load(const std::string& url) {
+  // Only the first address can be a fault: later ones come from the same site base.
+  if (const auto target = resolveWindowUrl(url)) {
+    policy_->clientLoads(*target);
+    webkit_web_view_load_uri(view_, target->c_str());
+  }
+}
+
+void ShellWindow::showNative() {
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    // Known only now: the monitor, and whether GTK draws the title bar itself.
+    if (settings_.width > 0 && settings_.height > 0) {
+      const auto wanted = savedSize_.value_or(kv::rules::Size{settings_.width, settings_.height});
+      fitFirstSize(GTK_WINDOW(window_), wanted.width, wanted.height, settings_.minWidth,
+                   settings_.minHeight);
+    }
+  }
+  gtk_widget_show(window_);
+}
+
+void ShellWindow::present() {
+  showNative();
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+bool ShellWindow::isHidden() {
+  std::lock_guard lock(mutex_);
+  return hidden_;
+}
+
+void ShellWindow::firstLoadEnded(bool failed) {
+  firstLoadEnded_ = true;
+  // A failed first load leaves the window for the tray to bring back, unless there is none.
+  if (failed && shell_.canHideToTray()) return;
+  if (!isHidden()) present();
+}
+
+bool ShellWindow::closeRequested() {
+  std::vector<std::function<void(CloseEvent&)>> hooks;
+  {
+    std::lock_guard lock(mutex_);
+    hooks = hooks_;
+  }
+  CloseEvent event;
+  for (const auto& hook : hooks) {
+    hook(event);
+    if (event.cancelled()) return true;
+  }
+  return false;
+}
+
+gboolean ShellWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+  try {
+    return static_cast<ShellWindow*>(self)->closeRequested() ? TRUE : FALSE;
+  } catch (...) {
+    return TRUE;  // a hook that failed keeps the window rather than losing it
+  }
+}
+
+void ShellWindow::onDestroy(GtkWidget*, gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  window->memory_.reset();
+  window->recovery_.reset();
+  window->window_ = nullptr;
+  window->view_ = nullptr;
+}
+
+void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  try {
+    if (window->policy_) window->policy_->loadChanged(view, event);
+    if (event == WEBKIT_LOAD_STARTED) {
+      window->loadFailed_ = false;
+      window->loadCancelled_ = false;
+      if (window->recovery_) window->recovery_->loadStarted();
+      return;
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) window->hasDocument_ = true;
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    window->hasDocument_ = true;
+    if (window->recovery_) window->recovery_->loadFinished();
+    std::string script;
+    if (!(window->recovery_ && window->recovery_->showsOwnPage())) {
+      std::lock_guard lock(window->mutex_);
+      script = window->lastScript_;
+    }
+    // A fresh document is decorated at once, not at the next scheduled run.
+    if (!script.empty()) {
+      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, clientScriptWorld, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+    // A load cut short by the next one is not the end of the first load.
+    if (!window->firstLoadEnded_ && !window->loadCancelled_)
+      window->firstLoadEnded(window->loadFailed_);
+  } catch (...) {
+  }
+}
+
+gboolean ShellWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri,
+                                 GError* error, gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
+  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
+  // error page would replace the site.
+  bool refused = false;
+  try {
+    refused = window->policy_ && window->policy_->refusedFailure(failingUri ? failingUri : "");
+  } catch (...) {
+  }
+  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    window->loadCancelled_ = true;
+    return TRUE;
+  }
+  // A network failure shows our offline page, whose load is the one that ends this one.
+  try {
+    if (window->recovery_ && window->recovery_->loadFailed(failingUri, error)) {
+      window->loadCancelled_ = true;
+      return TRUE;
+    }
+  } catch (...) {
+  }
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    window->loadCancelled_ = true;
+  } else {
+    window->loadFailed_ = true;
+  }
+  return FALSE;  // WebKit shows its error page
+}
+
+void ShellWindow::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  try {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                             : jsc_value_to_json(value, 0));
+    // undefined has no JSON text; it still counts as a message, an empty one.
+    std::string message = text ? text.get() : "";
+    if (message.size() > kMaxPageMessageBytes) return;
+    window->deliverPageMessage(message);
+  } catch (...) {
+  }
+}
+
+gboolean ShellWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  try {
+    if (window->policy_) return window->policy_->decide(decision, type);
+  } catch (...) {
+  }
+  // Whatever went wrong, nothing goes ahead undecided.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean ShellWindow::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer self) noexcept {
+  try {
+    answerPermission(request, static_cast<ShellWindow*>(self)->pageOnSite());
+  } catch (...) {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+gboolean ShellWindow::onEnterFullscreen(WebKitWebView*, gpointer self) noexcept {
+  try {
+    return allowFullscreen(static_cast<ShellWindow*>(self)->pageOnSite()) ? FALSE : TRUE;
+  } catch (...) {
+    return TRUE;
+  }
+}
+
+gboolean ShellWindow::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer self) noexcept {
+  try {
+    auto* window = static_cast<ShellWindow*>(self);
+    if (window->downloads_) window->downloads_->adaptContextMenu(view, menu, hit);
+  } catch (...) {
+  }
+  return FALSE;  // the menu shows
+}
+
+void ShellWindow::onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
+                                  gpointer self) noexcept {
+  auto* window = static_cast<ShellWindow*>(self);
+  try {
+    if (window->downloads_ && webkit_download_get_web_view(download) == window->view_) {
+      window->downloads_->started(download);
+      return;
+    }
+  } catch (...) {
+  }
+  webkit_download_cancel(download);
+}
+
+}  // namespace kv::desktop::gtk

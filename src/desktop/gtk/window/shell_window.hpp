@@ -1,0 +1,116 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/alerts/page_alerts.hpp"
+#include "desktop/gtk/alerts/unread_watch.hpp"
+#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/web/downloads.hpp"
+#include "desktop/gtk/web/navigation_policy.hpp"
+#include "desktop/gtk/web/page_recovery.hpp"
+#include "desktop/gtk/window/find_bar.hpp"
+#include "desktop/gtk/window/window_state.hpp"
+#include "desktop/window.hpp"
+
+namespace kv::desktop::gtk {
+
+// A GtkWindow with the standard menu bar above a WebKitWebView.
+//
+// Without a tray host (no panel shows status icons) a hidden window could never come back,
+// so there the window shows when its first load ends, finished or failed, and hide()
+// minimises it instead of taking it off the screen.
+class ShellWindow final : public Window {
+ public:
+  ShellWindow(ShellContext& shell, WindowSettings settings);
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+  ShellWindow(ShellWindow&&) = delete;
+  ShellWindow& operator=(ShellWindow&&) = delete;
+  ~ShellWindow() override;
+
+  void setUrl(const std::string& url) override;
+  void show() override;
+  void focus() override;
+  void focusWithToken(const std::string& activationToken) override;
+  void hide() override;
+  void runScript(const std::string& script) override;
+  void onClosing(std::function<void(CloseEvent&)> hook) override;
+  void onPageMessage(std::function<void(const std::string&)> handler) override;
+
+  // UI thread only, from here on.
+  // Makes the native window and starts loading the stored URL; a URL that cannot be parsed
+  // is a fault of the shell's own (the process ends with status 1).
+  void build();
+  void destroyNative();
+  // The panel went away: a window that would now be unreachable is put in the task bar.
+  void trayHostLost();
+  // Shows and focuses the window for a click on one of its notifications; the server's
+  // activation token, when it gave one, lets the focus through.
+  void presentFromNotification(const std::string& activationToken);
+
+ private:
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+  static void onDestroy(GtkWidget*, gpointer self) noexcept;
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                               gpointer self) noexcept;
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self) noexcept;
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
+  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                      gpointer self) noexcept;
+  static gboolean onEnterFullscreen(WebKitWebView*, gpointer self) noexcept;
+  static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer self) noexcept;
+  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
+                                gpointer self) noexcept;
+  void deliverPageMessage(const std::string& message);
+  bool pageOnSite() const;
+
+  void load(const std::string& url);
+  void showNative();  // the first time at a size that fits the screen
+  void present();
+  void firstLoadEnded(bool failed);
+  bool closeRequested();
+  bool isHidden();
+
+  ShellContext& shell_;
+  const WindowSettings settings_;
+
+  std::mutex mutex_;  // guards the stored state below, which any thread may set
+  std::string url_;
+  bool hidden_ = false;
+  std::string lastScript_;
+  std::vector<std::function<void(CloseEvent&)>> hooks_;
+  std::function<void(const std::string&)> pageMessage_;
+
+  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  bool firstLoadEnded_ = false;
+  bool shownBefore_ = false;
+  std::optional<kv::rules::Size> savedSize_;  // the size the window had at the end of the last run
+  // A load has committed or ended: the view holds a document that page scripts are for.
+  bool hasDocument_ = false;
+  bool loadFailed_ = false;
+  bool loadCancelled_ = false;
+  std::unique_ptr<NavigationPolicy> policy_;
+  std::unique_ptr<Downloads> downloads_;
+  std::vector<SignalConnection> signals_;
+  std::unique_ptr<PageAlerts> alerts_;
+  std::unique_ptr<UnreadWatch> unread_;
+  std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<WindowState> memory_;
+};
+
+}  // namespace kv::desktop::gtk
