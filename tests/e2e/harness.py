@@ -7,8 +7,10 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 import urllib.parse
 import urllib.request
 
@@ -120,24 +122,22 @@ printf 'XDG_ACTIVATION_TOKEN=%s\\tDESKTOP_STARTUP_ID=%s\\n' "${XDG_ACTIVATION_TO
 
 
 class Sandbox:
-    """A private runtime directory (where the lock file lives), private caches, and a
-    stand-in xdg-open first on PATH that records what it was asked to open."""
+    """A private HOME and runtime directory (where the lock file lives), private XDG folders,
+    and a stand-in xdg-open first on PATH that records what it was asked to open."""
 
     def __init__(self):
         self.root = tempfile.mkdtemp(prefix="kv-e2e-")
+        self.home = os.path.join(self.root, "home")
+        os.mkdir(self.home, 0o700)
         self.runtime_dir = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-        bin_dir = os.path.join(self.root, "bin")
-        os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(OPENER_SCRIPT)
-        os.chmod(opener, 0o755)
+        self.bin_dir = self.add_program("bin", "xdg-open", OPENER_SCRIPT)
         self.opened_log = os.path.join(self.root, "opened")
         self.lock_file = os.path.join(self.runtime_dir, APP_ID + ".lock")
         self.env = dict(os.environ)
         self.env.update({
-            "PATH": bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "PATH": self.bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
             "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
@@ -150,6 +150,17 @@ class Sandbox:
         if not ON_WAYLAND:
             self.env["NO_AT_BRIDGE"] = "1"
         self.env.pop("KESTRAVANE_URL", None)
+
+    def add_program(self, folder, name, script):
+        """Writes an executable script as folder/name in the sandbox; returns the folder, to
+        put on a PATH."""
+        folder = os.path.join(self.root, folder)
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, name)
+        with open(program, "w") as f:
+            f.write(script)
+        os.chmod(program, 0o755)
+        return folder
 
     def opened(self):
         """Each call of the URL opener as its list of arguments."""
@@ -173,15 +184,21 @@ class Sandbox:
 
 
 class Client:
-    """The kestravane binary, started in a process group of its own."""
+    """The kestravane binary, started in a process group of its own. Its output goes to
+    files, not pipes: its web processes' debug output would fill a pipe nobody reads.
+    item and menu are its tray item and menu, once a ClientCase has seen them registered."""
 
     def __init__(self, sandbox, *args, env=None):
-        self._stderr_path = os.path.join(sandbox.root, f"stderr-{time.monotonic_ns()}")
-        with open(self._stderr_path, "w") as stderr:
+        stamp = time.monotonic_ns()
+        self._stdout_path = os.path.join(sandbox.root, f"stdout-{stamp}")
+        self._stderr_path = os.path.join(sandbox.root, f"stderr-{stamp}")
+        with open(self._stdout_path, "w") as stdout, open(self._stderr_path, "w") as stderr:
             self.process = subprocess.Popen(
-                [Paths.binary, *args], env=env or sandbox.env, stdout=subprocess.PIPE,
-                stderr=stderr, text=True, start_new_session=True)
+                [Paths.binary, *args], env=env or sandbox.env, stdout=stdout, stderr=stderr,
+                start_new_session=True)
         self.pid = self.process.pid
+        self.item = None
+        self.menu = None
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """The exit status; fails when the client is still running after timeout."""
@@ -194,7 +211,8 @@ class Client:
         return self.process.poll() is None
 
     def stdout(self):
-        return self.process.stdout.read()
+        with open(self._stdout_path) as f:
+            return f.read()
 
     def stderr(self):
         with open(self._stderr_path) as f:
@@ -211,7 +229,50 @@ class Client:
             except ProcessLookupError:
                 pass
             self.process.wait()
-        self.process.stdout.close()
+
+
+class Process:
+    """A process as /proc showed it: its id, name (at most 15 characters), state letter,
+    parent and process group."""
+
+    def __init__(self, pid, name, state, parent, group):
+        self.pid, self.name, self.state, self.parent, self.group = pid, name, state, parent, group
+
+    def _read(self, what):
+        try:
+            with open(f"/proc/{self.pid}/{what}", "rb") as f:
+                return [item.decode(errors="replace") for item in f.read().split(b"\0") if item]
+        except OSError:  # ended meanwhile, or not ours to read
+            return []
+
+    def argv(self):
+        return self._read("cmdline")
+
+    def environ(self):
+        """The environment it started with."""
+        return dict(item.split("=", 1) for item in self._read("environ") if "=" in item)
+
+
+def processes():
+    """The processes that run now, zombies left out."""
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
+        except (OSError, ValueError, IndexError):
+            continue
+        state, parent, group = rest.split()[:3]
+        if state != "Z":
+            found.append(Process(int(entry), name, state, int(parent), int(group)))
+    return found
+
+
+def run_tests():
+    """What a test file runs as its program: KESTRAVANE DEMO_SERVER [unittest arguments, e.g.
+    a class name]."""
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(module="__main__", argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
 
 
 def lock_is_free(path):

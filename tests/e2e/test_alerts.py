@@ -8,26 +8,12 @@ under Xvfb and the stand-in notification server, tray host and dock.
 import os
 import re
 import subprocess
-import sys
-import unittest
 import urllib.parse
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu, tray_properties  # noqa: E402
-from harness import (APP_ID, ON_WAYLAND, Client, DemoSite, Paths, Sandbox,  # noqa: E402
-                     request_close, visible_windows, wait_for)
-
-services = None
-
-
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
+from bus_standins import tray_properties
+from client_case import ClientCase
+from harness import (APP_ID, ON_WAYLAND, Paths, request_close, run_tests, visible_windows,
+                     wait_for)
 
 
 def window_titled(title):
@@ -46,32 +32,31 @@ with open(os.path.join(Paths.repo, "assets", "tray-icon.png"), "rb") as f:
     PLAIN_TRAY_ICON = f.read()
 
 
-class AlertsTestCase(unittest.TestCase):
+class AlertsTestCase(ClientCase):
     """One client per class on the demo's alerts page (whose release endpoint does not
     exist, so the client posts no update notification of its own)."""
 
+    shared_client = True
+    site_path = "/__alerts"
     state = None  # the notifications key file's text to start with
 
     @classmethod
-    def setUpClass(cls):
-        cls.site = DemoSite()
-        cls.addClassCleanup(cls.site.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
+    def prepare(cls):
         if cls.state is not None:
             folder = os.path.join(cls.sandbox.env["XDG_STATE_HOME"], APP_ID)
             os.makedirs(folder)
             with open(os.path.join(folder, "notifications.ini"), "w") as f:
                 f.write(cls.state)
-        cls.client = Client(cls.sandbox, "-url", cls.site.base + "/__alerts")
-        cls.addClassCleanup(cls.client.kill)
-        cls.item = wait_for("the client's tray item", lambda: services.tray_item(cls.client.pid))
-        cls.menu = TrayMenu(cls.item)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.item = cls.client.item
         cls.site.wait_report("the alerts page", lambda r: r["path"] == "/__alerts/")
         wait_for("a visible window", visible_windows)
 
     def notes(self):
-        return services.notifications(self.client.pid)
+        return self.services.notifications(self.client.pid)
 
     def wait_notes(self, count):
         return wait_for(f"{count} Notify calls", lambda: len(self.notes()) >= count and self.notes())
@@ -118,7 +103,8 @@ class PageNotifications(AlertsTestCase):
         self.assertEqual((second.replaces_id, second.summary), (first.id, "Price alert 2"))
 
         self.press("close")
-        wait_for("CloseNotification for the bubble", lambda: first.id in services.closed_ids())
+        wait_for("CloseNotification for the bubble",
+                 lambda: first.id in self.services.closed_ids())
         self.assertEqual(len(self.notes()), before + 2)
 
     def test_a_click_brings_the_hidden_window_up_and_runs_the_pages_onclick(self):
@@ -127,7 +113,7 @@ class PageNotifications(AlertsTestCase):
         before = len(self.notes())
         self.press("notify-untagged")
         note = self.wait_notes(before + 1)[before]
-        services.click(note.id, activation_token="kv-test-token")
+        self.services.click(note.id, activation_token="kv-test-token")
         wait_for("the window shown again", visible_windows)
         wait_for("the page's onclick", lambda: self.saw_event("click", title="Desk"))
 
@@ -135,7 +121,7 @@ class PageNotifications(AlertsTestCase):
         before = len(self.notes())
         self.press("notify")
         note = self.wait_notes(before + 1)[before]
-        services.dismiss(note.id)
+        self.services.dismiss(note.id)
         wait_for("the page's onclose", lambda: self.saw_event("close", title="Price <b>alert</b>"))
 
     def test_the_title_count_reaches_the_window_the_tray_and_the_dock(self):
@@ -147,7 +133,8 @@ class PageNotifications(AlertsTestCase):
             and tray_properties(self.item)))
         self.assertEqual(tray["XAyatanaLabel"], "3")
         self.assertNotEqual(tray_image(self.item), PLAIN_TRAY_ICON)  # the badge
-        updates = wait_for("a launcher count", lambda: services.launcher_updates(self.client.pid))
+        updates = wait_for("a launcher count",
+                           lambda: self.services.launcher_updates(self.client.pid))
         self.assertEqual(updates[-1], ("application://" + APP_ID + ".desktop",
                                        {"count": 3, "count-visible": True}))
 
@@ -157,7 +144,7 @@ class PageNotifications(AlertsTestCase):
             tray_properties(self.item)["Title"] == "KestraVane" and tray_properties(self.item)))
         self.assertEqual(cleared["XAyatanaLabel"], "")
         self.assertEqual(tray_image(self.item), PLAIN_TRAY_ICON)
-        wait_for("the launcher count cleared", lambda: services.launcher_updates(
+        wait_for("the launcher count cleared", lambda: self.services.launcher_updates(
             self.client.pid)[-1][1] == {"count": 0, "count-visible": False})
 
 
@@ -200,5 +187,4 @@ class DoNotDisturb(AlertsTestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

@@ -7,31 +7,17 @@ with a stand-in tray host, notification server and URL opener.
 
 import os
 import signal
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths,  # noqa: E402
-                     Sandbox, lock_is_free, press_key, request_close, visible_windows, wait_for)
+from client_case import ClientCase
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, lock_is_free, press_key, request_close,
+                     run_tests, visible_windows, wait_for)
 
 VERSION_LINE = "kestravane desktop 0.36.1 2026-12-01\n"
 LABEL = "Desktop v0.36.1"
 PAGE_ENTRIES = ["Open KestraVane", "Morning briefing", "KV mode (Live TV)", "Macro",
                 "Subscribe to the 8:00 brief"]
 LINUX_INSTALLER = "/downloads/kestravane-linux-amd64.tar.xz"
-
-services = None
-
-
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
 
 
 def tray_labels(update_label):
@@ -42,22 +28,16 @@ def decorated(report):
     return report.get("dataClient") == "desktop" and report.get("versionText") == LABEL
 
 
-class ClientTestCase(unittest.TestCase):
+class ClientTestCase(ClientCase):
     """One demo site and one client for the whole class; each test leaves the client
     running with its window visible."""
 
-    site_options = ()
+    shared_client = True
 
     @classmethod
     def setUpClass(cls):
-        cls.site = DemoSite(*cls.site_options)
-        cls.addClassCleanup(cls.site.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
-        cls.client = Client(cls.sandbox, "-url", cls.site.base)
-        cls.addClassCleanup(cls.client.kill)
-        item = wait_for("the client's tray item", lambda: services.tray_item(cls.client.pid))
-        cls.menu = TrayMenu(item)
+        super().setUpClass()
+        cls.menu = cls.client.menu
 
     def show_home(self):
         """Loads the start page through the tray and waits until the client decorated it."""
@@ -72,13 +52,14 @@ class ClientTestCase(unittest.TestCase):
                         lambda: len(self.sandbox.opened()) >= count and self.sandbox.opened())
 
 
-class CommandLine(unittest.TestCase):
+# No display for the client.
+HEADLESS = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
+
+
+class CommandLine(ClientCase):
     """Answers that come before any display is needed."""
 
     def test_flags_are_answered_without_a_display(self):
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        env = {k: v for k, v in sandbox.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         cases = [
             # (arguments, exit status, standard output, start of standard error)
             (["-version"], 0, VERSION_LINE, ""),
@@ -92,18 +73,13 @@ class CommandLine(unittest.TestCase):
         ]
         for args, status, stdout, stderr in cases:
             with self.subTest(args=args):
-                client = Client(sandbox, *args, env=env)
-                self.addCleanup(client.kill)
+                client = self.start_client(*args, url=False, env=HEADLESS, tray=False)
                 self.assertEqual(client.wait_exit(), status)
                 self.assertEqual(client.stdout(), stdout)
                 self.assertTrue(client.stderr().startswith(stderr), client.stderr())
 
     def test_without_a_display_the_run_fails_with_an_app_record(self):
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        env = {k: v for k, v in sandbox.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        client = Client(sandbox, "-url", "http://127.0.0.1:9", env=env)
-        self.addCleanup(client.kill)
+        client = self.start_client(url="http://127.0.0.1:9", env=HEADLESS, tray=False)
         self.assertEqual(client.wait_exit(), 1)
         lines = client.stderr().splitlines()
         self.assertEqual(len(lines), 2, lines)
@@ -112,13 +88,10 @@ class CommandLine(unittest.TestCase):
 
 
     def test_a_site_the_window_cannot_load_ends_with_an_app_record_and_no_window(self):
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
         for address, logged in [("https://a b", '"https://a b"'),
                                 ("kestravane.eu", "kestravane.eu")]:
             with self.subTest(address=address):
-                client = Client(sandbox, "-url", address)
-                self.addCleanup(client.kill)
+                client = self.start_client(url=address, tray=False)
                 self.assertEqual(client.wait_exit(), 1)
                 lines = client.stderr().splitlines()
                 self.assertEqual(len(lines), 2, lines)
@@ -126,7 +99,7 @@ class CommandLine(unittest.TestCase):
                 self.assertIn(" level=ERROR msg=app err=", lines[1])
                 self.assertTrue(lines[1].endswith(" url=" + logged), lines[1])
                 self.assertEqual(visible_windows(), [])
-                self.assertFalse(os.path.exists(sandbox.lock_file))
+                self.assertFalse(os.path.exists(self.sandbox.lock_file))
 
 
 class RunningClient(ClientTestCase):
@@ -145,8 +118,8 @@ class RunningClient(ClientTestCase):
     def test_one_notification_announces_the_update(self):
         # The first page decoration follows the first check, notification included.
         self.site.wait_report("a decorated page", decorated)
-        notifications = services.notifications(self.client.pid)
-        self.assertEqual(len(notifications), 1, services.notifications())
+        notifications = self.services.notifications(self.client.pid)
+        self.assertEqual(len(notifications), 1, self.services.notifications())
         note = notifications[0]
         self.assertEqual(note.app_name, "KestraVane")
         self.assertEqual(note.replaces_id, 0)
@@ -258,8 +231,7 @@ class RunningClient(ClientTestCase):
 
     def test_second_copy_exits_0_and_the_first_stays(self):
         wait_for("the visible window", visible_windows)
-        second = Client(self.sandbox, "-url", self.site.base)
-        self.addCleanup(second.kill)
+        second = self.start_client(tray=False)
         self.assertEqual(second.wait_exit(), 0)
         self.assertIn(" msg=starting ", second.stderr())
         self.assertTrue(self.client.running())
@@ -274,7 +246,7 @@ class ReleaseEndpointDown(ClientTestCase):
         # The first page decoration follows the first (failed) check.
         report = self.site.wait_report("a decorated page", decorated)
         self.assertFalse(report["hasUpdateButton"])
-        self.assertEqual(services.notifications(self.client.pid), [])
+        self.assertEqual(self.services.notifications(self.client.pid), [])
         self.assertEqual(self.menu.labels(), tray_labels("Check for updates"))
         self.menu.click("Check for updates")
         self.assertEqual(self.wait_opened(1), [[self.site.base + "/downloads"]])
@@ -286,13 +258,11 @@ def hide_then_quit(client, menu):
     menu.click("Quit KestraVane")
 
 
-class Ending(unittest.TestCase):
+class Ending(ClientCase):
     """Every way to quit ends the process with 0 and frees the lock, leaving its file: a copy
     starting meanwhile must lock the same file, never a new one beside it."""
 
     def test_quitting_ends_with_0_and_frees_the_lock(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
         ways = [
             ("tray Quit", lambda client, menu: menu.click("Quit KestraVane")),
             ("tray Quit while hidden", hide_then_quit),
@@ -301,18 +271,14 @@ class Ending(unittest.TestCase):
         ]
         for name, quit_client in ways:
             with self.subTest(way=name):
-                sandbox = Sandbox()
-                self.addCleanup(sandbox.remove)
-                client = Client(sandbox, "-url", site.base)
-                self.addCleanup(client.kill)
-                item = wait_for("the tray item", lambda: services.tray_item(client.pid))
+                sandbox = self.fresh_sandbox()
+                client = self.start_client(sandbox=sandbox)
                 wait_for("the visible window", visible_windows)
                 self.assertFalse(lock_is_free(sandbox.lock_file))
-                quit_client(client, TrayMenu(item))
+                quit_client(client, client.menu)
                 self.assertEqual(client.wait_exit(), 0)
                 self.assertTrue(lock_is_free(sandbox.lock_file))
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

@@ -10,9 +10,7 @@ import os
 import signal
 import socket
 import subprocess
-import sys
 import time
-import unittest
 
 import gi
 
@@ -20,35 +18,15 @@ gi.require_version("Gio", "2.0")
 gi.require_version("GLib", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from Xlib import X, Xatom, display as xdisplay
+from Xlib import X, Xatom, display as xdisplay  # noqa: E402
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import (APP_ID, Client, DemoSite, Paths, Sandbox, request_close,  # noqa: E402
-                     visible_windows, wait_for)
-
-services = None
+from client_case import ClientCase  # noqa: E402
+from harness import (APP_ID, DemoSite, Paths, processes, request_close,  # noqa: E402
+                     run_tests, visible_windows, wait_for)
 
 
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
-
-
-def start(sandbox, site, *args):
-    """A client on site, with its tray item registered; returns (client, tray menu)."""
-    client = Client(sandbox, "-url", site.base, *args)
-    item = wait_for("the client's tray item", lambda: services.tray_item(client.pid))
-    return client, TrayMenu(item)
-
-
-def quit_client(client, menu):
-    menu.click("Quit KestraVane")
+def quit_client(client):
+    client.menu.click("Quit KestraVane")
     assert client.wait_exit() == 0
 
 
@@ -74,57 +52,46 @@ def x_property(window, name):
     return result.stdout.strip()
 
 
-class StaysSignedIn(unittest.TestCase):
+class StaysSignedIn(ClientCase):
     def test_a_cookie_with_max_age_is_sent_again_after_a_restart(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        site = self.site
+        client = self.start_client()
         site.wait_report("the start page", lambda r: r["path"] == "/")
         site.click("#link-signin")
         wait_for("the signed-in account page",
                  lambda: any(r["path"] == "/account" and r["signedIn"] for r in site.requests()))
-        quit_client(client, menu)
+        quit_client(client)
 
         before = len(site.requests())
-        again, menu = start(sandbox, site)
-        self.addCleanup(again.kill)
+        again = self.start_client()
         wait_for("the start page asked for again",
                  lambda: [r for r in site.requests()[before:] if r["path"] == "/"])
         first = next(r for r in site.requests()[before:] if r["path"] == "/")
         self.assertTrue(first["signedIn"], "the restarted client came without its session")
-        data = os.path.join(sandbox.env["XDG_DATA_HOME"], APP_ID)
+        data = os.path.join(self.sandbox.env["XDG_DATA_HOME"], APP_ID)
         self.assertTrue(os.path.exists(os.path.join(data, "cookies.sqlite")))
         self.assertEqual(os.stat(data).st_mode & 0o077, 0, "the web data folder is not private")
-        quit_client(again, menu)
+        quit_client(again)
 
 
-class SecondStart(unittest.TestCase):
+class SecondStart(ClientCase):
     def test_a_second_start_shows_the_hidden_window_focused_and_exits_0(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        site = self.site
+        client = self.start_client()
         window = wait_for("the visible window", visible_windows)[0]
         request_close(window)
         wait_for("the window hidden", lambda: not visible_windows())
         pages = len(site.page_requests())
 
         # Without a session bus there is no doorbell: the second start still ends with 0.
-        no_bus = Client(sandbox, env=dict(sandbox.env,
-                                          DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"))
-        self.addCleanup(no_bus.kill)
+        no_bus = self.start_client(
+            url=False, env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}, tray=False)
         self.assertEqual(no_bus.wait_exit(), 0)
         self.assertEqual(visible_windows(), [])
 
         startup_id = f"kv-launcher-42_TIME{x_server_time()}"
-        env = dict(sandbox.env, DESKTOP_STARTUP_ID=startup_id)
-        second = Client(sandbox, "-url", site.base + "/macro", env=env)
-        self.addCleanup(second.kill)
+        second = self.start_client(url=site.base + "/macro",
+                                   env={"DESKTOP_STARTUP_ID": startup_id}, tray=False)
         self.assertEqual(second.wait_exit(), 0)
         self.assertEqual(wait_for("the window shown again", visible_windows), [window])
         focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
@@ -132,7 +99,7 @@ class SecondStart(unittest.TestCase):
         # The running copy keeps its page: another -url does not move it.
         self.assertEqual(len(site.page_requests()), pages)
         self.assertTrue(client.running())
-        quit_client(client, menu)
+        quit_client(client)
 
 
 def geometry(window):
@@ -174,32 +141,21 @@ def pick_from_app_menu(window, label):
 def web_processes(pid):
     """The WebKit web processes started under pid, however deep."""
     children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                with open(f"/proc/{entry}/comm") as f:
-                    name = f.read().strip()
-            except OSError:
-                continue
-            children.setdefault(int(fields[1]), []).append((int(entry), name))
+    for process in processes():
+        children.setdefault(process.parent, []).append(process)
     found, todo = [], [pid]
     while todo:
-        for child, name in children.get(todo.pop(), []):
-            todo.append(child)
-            if name.startswith("WebKitWebProces"):
-                found.append(child)
+        for child in children.get(todo.pop(), []):
+            todo.append(child.pid)
+            if child.name.startswith("WebKitWebProces"):
+                found.append(child.pid)
     return found
 
 
-class RemembersWindow(unittest.TestCase):
+class RemembersWindow(ClientCase):
     def test_size_and_zoom_come_back_after_a_restart(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        state = os.path.join(sandbox.env["XDG_STATE_HOME"], APP_ID, "window.ini")
+        site = self.site
+        state = os.path.join(self.sandbox.env["XDG_STATE_HOME"], APP_ID, "window.ini")
         os.makedirs(os.path.dirname(state))
         # What a start finds in the state file, and where the window opens: the screen is
         # 1600x1000, so the default 1440x900 fits, a saved 3000x2000 is cut to the screen, and
@@ -213,21 +169,19 @@ class RemembersWindow(unittest.TestCase):
             with self.subTest(saved=saved):
                 with open(state, "wb") as f:
                     f.write(saved)
-                client, menu = start(sandbox, site)
-                self.addCleanup(client.kill)
+                client = self.start_client()
                 window = wait_for("the visible window", visible_windows)[0]
                 wait_for(f"the window at {expected}", lambda: geometry(window) == expected)
-                quit_client(client, menu)
+                quit_client(client)
 
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        client = self.start_client()
         window = wait_for("the visible window", visible_windows)[0]
         subprocess.run(["xdotool", "windowsize", "--sync", str(window), "1000", "700"], check=True)
         subprocess.run(["xdotool", "windowmove", "--sync", str(window), "120", "80"], check=True)
         plain = site.wait_report("the page at 1000 px", lambda r: r["innerWidth"] == 1000)
         press(window, "ctrl+equal")
         site.wait_report("the page zoomed in", lambda r: r["innerWidth"] < 950)
-        quit_client(client, menu)
+        quit_client(client)
         with open(state) as f:
             text = f.read()
         self.assertIn("width=1000\n", text)
@@ -235,25 +189,20 @@ class RemembersWindow(unittest.TestCase):
         self.assertEqual(os.stat(state).st_mode & 0o777, 0o600)
 
         before = site.report()["documentId"]
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        client = self.start_client()
         window = wait_for("the visible window", visible_windows)[0]
         # On X11 the window goes back where it was, on a monitor that is there.
         self.assertEqual(geometry(window), (120, 80, 1000, 700))
         zoomed = site.wait_report("the page after the restart, laid out",
                                   lambda r: r["documentId"] != before and r["innerWidth"] > 0)
         self.assertAlmostEqual(plain["innerWidth"] / zoomed["innerWidth"], 1.1, delta=0.02)
-        quit_client(client, menu)
+        quit_client(client)
 
 
-class NeverBlank(unittest.TestCase):
+class NeverBlank(ClientCase):
     def test_a_killed_web_process_brings_the_page_back_three_times_a_minute(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        site = self.site
+        client = self.start_client()
         report = site.wait_report("the start page", lambda r: r["path"] == "/")
         for crash in range(3):
             with self.subTest(crash=crash):
@@ -271,62 +220,53 @@ class NeverBlank(unittest.TestCase):
         self.assertTrue(visible_windows())
         self.assertTrue(client.running())
         # The tray still brings the site back.
-        menu.click("Morning briefing")
+        client.menu.click("Morning briefing")
         site.wait_report("the start page again",
                          lambda r: r["documentId"] != report["documentId"])
-        quit_client(client, menu)
+        quit_client(client)
+
+    def start_offline(self, env=None):
+        """A client on a loopback port where no site answers yet, once its window shows: the
+        window shows when the first load has ended, on the offline page. Returns the client,
+        its window and the port."""
+        port = free_port()
+        client = self.start_client(url=f"http://127.0.0.1:{port}", env=env)
+        window = wait_for("the window on the offline page", visible_windows)[0]
+        return client, window, port
+
+    def site_comes_up(self, port):
+        site = DemoSite("--port", str(port))
+        self.addCleanup(site.stop)
+        return site
 
     def test_with_the_site_down_the_offline_page_shows_and_the_site_follows_by_itself(self):
-        port = free_port()
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}")
-        self.addCleanup(client.kill)
-        wait_for("the tray item", lambda: services.tray_item(client.pid))
-        menu = TrayMenu(services.tray_item(client.pid))
-        # The window shows once the first load has ended, on the offline page.
-        wait_for("the window on the offline page", visible_windows)
-        site = DemoSite("--port", str(port))
-        self.addCleanup(site.stop)
+        client, _window, port = self.start_offline()
+        site = self.site_comes_up(port)
         site.wait_report("the start page, loaded again by itself", lambda r: r["path"] == "/",
                          timeout=30)
-        quit_client(client, menu)
+        quit_client(client)
 
     def test_the_offline_page_retry_button_loads_the_site_at_once(self):
-        port = free_port()
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}")
-        self.addCleanup(client.kill)
-        menu = TrayMenu(wait_for("the tray item", lambda: services.tray_item(client.pid)))
-        window = wait_for("the window on the offline page", visible_windows)[0]
+        client, window, port = self.start_offline()
         # Past the first retry (5 s), the next is 10 s away: the button must not wait for it.
         time.sleep(6)
-        site = DemoSite("--port", str(port))
-        self.addCleanup(site.stop)
+        site = self.site_comes_up(port)
         press(window, "Tab", "Return")
         site.wait_report("the start page after Retry", lambda r: r["path"] == "/", timeout=5)
-        quit_client(client, menu)
+        quit_client(client)
 
     def test_waking_from_suspend_reloads_a_page_that_failed(self):
-        port = free_port()
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
         login = FakeLogind()
         self.addCleanup(login.close)
-        env = dict(sandbox.env, DBUS_SYSTEM_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
-        client = Client(sandbox, "-url", f"http://127.0.0.1:{port}", env=env)
-        self.addCleanup(client.kill)
-        menu = TrayMenu(wait_for("the tray item", lambda: services.tray_item(client.pid)))
-        wait_for("the window on the offline page", visible_windows)
+        client, _window, port = self.start_offline(
+            env={"DBUS_SYSTEM_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         # Past the first retry (5 s), the next is 10 s away: the wake-up must not wait for it.
         time.sleep(6)
-        site = DemoSite("--port", str(port))
-        self.addCleanup(site.stop)
+        site = self.site_comes_up(port)
         login.wake_up()
         site.wait_report("the start page after the wake-up", lambda r: r["path"] == "/",
                          timeout=5)
-        quit_client(client, menu)
+        quit_client(client)
 
 
 def free_port():
@@ -358,15 +298,10 @@ class FakeLogind:
         self.bus.close_sync(None)
 
 
-class StartsWithTheSession(unittest.TestCase):
+class StartsWithTheSession(ClientCase):
     def test_start_at_login_writes_a_valid_entry_that_starts_hidden(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        entry = os.path.join(sandbox.env["XDG_CONFIG_HOME"], "autostart", APP_ID + ".desktop")
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        entry = os.path.join(self.sandbox.env["XDG_CONFIG_HOME"], "autostart", APP_ID + ".desktop")
+        client = self.start_client()
         window = wait_for("the visible window", visible_windows)[0]
         pick_from_app_menu(window, "Start at Login")
         wait_for("the autostart entry", lambda: os.path.exists(entry))
@@ -377,31 +312,22 @@ class StartsWithTheSession(unittest.TestCase):
         self.assertIn(f"Exec={os.path.realpath(Paths.binary)} -hidden\n", text)
         pick_from_app_menu(window, "Start at Login")
         wait_for("the autostart entry removed", lambda: not os.path.exists(entry))
-        quit_client(client, menu)
+        quit_client(client)
 
     def test_hidden_start_loads_the_page_off_screen(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client, menu = start(sandbox, site, "-hidden")
-        self.addCleanup(client.kill)
-        site.wait_report("the start page, loaded while hidden", lambda r: r["path"] == "/")
+        client = self.start_client("-hidden")
+        self.site.wait_report("the start page, loaded while hidden", lambda r: r["path"] == "/")
         time.sleep(1)
         self.assertEqual(visible_windows(), [])
-        menu.click("Open KestraVane")
+        client.menu.click("Open KestraVane")
         wait_for("the window shown from the tray", visible_windows)
-        quit_client(client, menu)
+        quit_client(client)
 
 
-class SignsOut(unittest.TestCase):
+class SignsOut(ClientCase):
     def test_sign_out_asks_then_clears_the_session_and_loads_the_site(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        site = self.site
+        client = self.start_client()
         window = wait_for("the visible window", visible_windows)[0]
         site.wait_report("the start page", lambda r: r["path"] == "/")
         site.click("#link-signin")
@@ -423,9 +349,8 @@ class SignsOut(unittest.TestCase):
         home = next(i for i, r in enumerate(requests) if r["path"] == "/")
         self.assertFalse([r for r in requests[home:] if r["signedIn"]])
         wait_for("the confirmation gone", lambda: not visible_windows("Sign Out and Clear Data"))
-        quit_client(client, menu)
+        quit_client(client)
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

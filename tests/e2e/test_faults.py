@@ -10,18 +10,16 @@ import os
 import signal
 import sys
 import time
-import unittest
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "..", "demo"))  # the stress page's counts
+# The stress page's counts.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo"))
 
 import pages  # noqa: E402
-from bus_standins import NOTIFICATIONS_NAME, DesktopServices, TrayMenu  # noqa: E402
+from bus_standins import NOTIFICATIONS_NAME  # noqa: E402
+from client_case import ClientCase  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402  (versions chosen by bus_standins)
-from harness import (Client, DemoSite, Paths, Sandbox, lock_is_free, visible_windows,  # noqa: E402
-                     wait_for)
+from harness import lock_is_free, processes, run_tests, visible_windows, wait_for  # noqa: E402
 
 UPDATE_LABEL = "Update to v0.37.0"
 NOTIFY_REPLY_TIMEOUT = 5  # seconds the client waits for a Notify reply
@@ -46,33 +44,12 @@ def resident_bytes(pid):
     raise AssertionError(f"no VmRSS for process {pid}")
 
 
-class FaultTestCase(unittest.TestCase):
-    """One demo site, one set of desktop stand-ins and one sandbox per class."""
-
-    notifications = "answer"
-    site_path = ""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.services = DesktopServices(cls.notifications).start()
-        cls.addClassCleanup(cls.services.stop)
-        cls.site = DemoSite()
-        cls.addClassCleanup(cls.site.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
-
-    def start_client(self, env=None):
-        """A client on the demo site and its tray menu, once the item is registered."""
-        client = Client(self.sandbox, "-url", self.site.base + self.site_path, env=env)
-        self.addCleanup(client.kill)
-        item = wait_for("the client's tray item", lambda: self.services.tray_item(client.pid))
-        return client, TrayMenu(item)
-
-    def assert_answers_the_tray(self, client, menu):
+class FaultTestCase(ClientCase):
+    def assert_answers_the_tray(self, client):
         """Still running, and a tray click still reaches the window: it loads Macro."""
         self.assertTrue(client.running())
         before = len([r for r in self.site.requests() if r["path"].endswith("/macro")])
-        menu.click("Macro")
+        client.menu.click("Macro")
         wait_for("the macro page asked for after a tray click",
                  lambda: len([r for r in self.site.requests()
                               if r["path"].endswith("/macro")]) > before)
@@ -89,52 +66,53 @@ class NoNotificationServer(FaultTestCase):
     notifications = "absent"
 
     def test_the_update_is_shown_without_notifications_and_the_client_runs_on(self):
-        client, menu = self.start_client()
-        wait_for("the update in the tray and on the page", lambda: update_shown(self.site, menu),
+        client = self.start_client()
+        wait_for("the update in the tray and on the page",
+                 lambda: update_shown(self.site, client.menu),
                  timeout=30)
         self.assertFalse(bus_name_owned(NOTIFICATIONS_NAME))
-        self.assert_answers_the_tray(client, menu)
+        self.assert_answers_the_tray(client)
 
 
 class SilentNotificationServer(FaultTestCase):
     notifications = "silent"
 
     def test_a_notify_call_never_answered_holds_the_update_back_no_longer_than_its_timeout(self):
-        client, menu = self.start_client()
+        client = self.start_client()
         found = wait_for("the release check", lambda: self.site.saw("/api/v1/release") and
                          time.monotonic(), interval=0.02)
-        wait_for("the update in the tray and on the page", lambda: update_shown(self.site, menu),
+        wait_for("the update in the tray and on the page",
+                 lambda: update_shown(self.site, client.menu),
                  timeout=NOTIFY_REPLY_TIMEOUT + SLACK + 10)
         took = time.monotonic() - found
         self.assertLess(took, NOTIFY_REPLY_TIMEOUT + SLACK,
                         f"the update appeared {took:.1f} s after the release was found")
         # The client did ask, and got no answer: the wait above was spent on that call.
         self.assertEqual(len(self.services.notifications(client.pid)), 1)
-        self.assert_answers_the_tray(client, menu)
+        self.assert_answers_the_tray(client)
 
     def test_quitting_while_a_notify_call_hangs_ends_with_0_and_frees_the_lock(self):
-        client, menu = self.start_client()
+        client = self.start_client()
         wait_for("the Notify call that will never be answered",
                  lambda: self.services.notifications(client.pid), timeout=30)
         asked = time.monotonic()
-        menu.click("Quit KestraVane")
+        client.menu.click("Quit KestraVane")
         self.assertEqual(client.wait_exit(NOTIFY_REPLY_TIMEOUT + SLACK), 0)
         # Quitting cancels the call: the end never waits for the reply's time-out.
         took = time.monotonic() - asked
         self.assertLess(took, NOTIFY_REPLY_TIMEOUT - 2, f"the client ended {took:.1f} s after Quit")
         self.assertTrue(lock_is_free(self.sandbox.lock_file))
 
-
     def test_page_notifications_wait_for_the_server_without_holding_the_window_up(self):
-        self.site_path = "/__alerts"  # no release there: no update notification either
-        client, menu = self.start_client()
+        # No release there: no update notification either.
+        client = self.start_client(url=self.site.base + "/__alerts")
         self.site.wait_report("the alerts page", lambda r: r["path"] == "/__alerts/")
         self.site.click("#notify", "#notify-again", "#notify-untagged")
         notes = lambda: self.services.notifications(client.pid)  # noqa: E731
         wait_for("two Notify calls, the second tag's one held for the first's answer",
                  lambda: [n.summary for n in notes()] == ["Price <b>alert</b>", "Desk"])
         # The window's main loop answers while both calls still wait.
-        self.assert_answers_the_tray(client, menu)
+        self.assert_answers_the_tray(client)
         self.assertEqual(len(notes()), 2)
         # The first call's time-out lets the held replacement go, as a new bubble.
         third = wait_for("the held replacement sent", lambda: len(notes()) == 3 and notes()[2],
@@ -146,34 +124,22 @@ class NoUrlOpener(FaultTestCase):
     def test_links_and_the_update_entry_crash_nothing_without_xdg_open(self):
         empty_bin = os.path.join(self.sandbox.root, "empty-bin")
         os.mkdir(empty_bin)
-        env = dict(self.sandbox.env, PATH=empty_bin)
-        client, menu = self.start_client(env)
-        wait_for("the update on the page", lambda: update_shown(self.site, menu), timeout=30)
+        client = self.start_client(env={"PATH": empty_bin})
+        wait_for("the update on the page", lambda: update_shown(self.site, client.menu),
+                 timeout=30)
         for selector in ("#link-ext", "[data-app-update]"):
             with self.subTest(selector=selector):
                 self.site.click(selector)
                 wait_for(f"{selector} clicked", lambda: self.site.clicked(selector))
                 self.assertTrue(client.running())
-        menu.click(UPDATE_LABEL)
-        self.assert_answers_the_tray(client, menu)
+        client.menu.click(UPDATE_LABEL)
+        self.assert_answers_the_tray(client)
         self.assertEqual(self.sandbox.opened(), [])
 
 
 def group_members(group):
     """Live processes of a process group, as (pid, name)."""
-    members = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
-        except (OSError, ValueError, IndexError):
-            continue
-        fields = rest.split()
-        if fields[0] != "Z" and int(fields[2]) == group:
-            members.append((int(entry), name))
-    return members
+    return [(p.pid, p.name) for p in processes() if p.group == group]
 
 
 def kill_group(pid):
@@ -185,7 +151,7 @@ def kill_group(pid):
 
 class KilledClient(FaultTestCase):
     def test_after_kill_9_the_next_start_runs_and_keeps_its_single_copy(self):
-        killed, _ = self.start_client()
+        killed = self.start_client()
         wait_for("the first window", visible_windows)
         self.addCleanup(kill_group, killed.pid)
         helpers = [m for m in group_members(killed.pid) if m[0] != killed.pid]
@@ -199,12 +165,11 @@ class KilledClient(FaultTestCase):
         # What the killed copy left behind is still there for the next start to meet.
         self.assertTrue(os.path.exists(self.sandbox.lock_file))
 
-        client, menu = self.start_client()
+        client = self.start_client()
         wait_for("the window of the next start", visible_windows)
-        second = Client(self.sandbox, "-url", self.site.base)
-        self.addCleanup(second.kill)
+        second = self.start_client(tray=False)
         self.assertEqual(second.wait_exit(), 0)
-        self.assert_answers_the_tray(client, menu)
+        self.assert_answers_the_tray(client)
 
 
 OPENER_DIR_SCRIPT = """#!/bin/sh
@@ -228,17 +193,11 @@ class PageFlood(FaultTestCase):
         return calls
 
     def test_a_flood_of_messages_from_the_page_opens_nothing_and_memory_settles(self):
-        bin_dir = os.path.join(self.sandbox.root, "flood-bin")
-        os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(OPENER_DIR_SCRIPT)
-        os.chmod(opener, 0o755)
+        bin_dir = self.sandbox.add_program("flood-bin", "xdg-open", OPENER_DIR_SCRIPT)
         self.opened_dir = os.path.join(self.sandbox.root, "opened-calls")
         os.mkdir(self.opened_dir)
-        env = dict(self.sandbox.env, KV_TEST_OPENED_DIR=self.opened_dir,
-                   PATH=bin_dir + os.pathsep + "/usr/bin:/bin")
-        client, menu = self.start_client(env)
+        client = self.start_client(env={"KV_TEST_OPENED_DIR": self.opened_dir,
+                                        "PATH": bin_dir + os.pathsep + "/usr/bin:/bin"})
         self.site.wait_report("the stress page, decorated",
                               lambda r: r["path"] == "/__stress/"
                               and r.get("dataClient") == "desktop")
@@ -252,7 +211,7 @@ class PageFlood(FaultTestCase):
                  timeout=60)
         # A tray click goes through the same main loop as any message; once it has been
         # answered, a late open would have had its chance.
-        self.assert_answers_the_tray(client, menu)
+        self.assert_answers_the_tray(client)
         self.assertEqual(self.opened_calls(), [])
 
         wait_for("the client's resident size back near where it was",
@@ -261,5 +220,4 @@ class PageFlood(FaultTestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

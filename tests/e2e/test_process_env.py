@@ -9,30 +9,17 @@ import glob
 import os
 import re
 import signal
-import subprocess
-import sys
-import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import Client, DemoSite, Paths, Sandbox, visible_windows, wait_for  # noqa: E402
+from client_case import ClientCase
+from harness import processes, run_tests, visible_windows, wait_for
 
 RECORD = re.compile(r"^time=\S+ level=(INFO|WARN|ERROR) msg=")
 # GLib's default writer, for a debug message of the client's own process.
 TOOLKIT_DEBUG = re.compile(r"^\(eu\.kestravane\.Desktop:\d+\): [\w-]+-DEBUG: ")
 
 
-def kill_group(process):
-    if process.poll() is None:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-
-
-class ToolkitLogs(unittest.TestCase):
+class ToolkitLogs(ClientCase):
     def test_toolkit_messages_come_back_only_when_asked_for(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
         cases = [
             # (environment added, toolkit debug lines expected)
             ({}, False),
@@ -42,20 +29,11 @@ class ToolkitLogs(unittest.TestCase):
         ]
         for added, expected in cases:
             with self.subTest(env=added):
-                sandbox = Sandbox()
-                self.addCleanup(sandbox.remove)
-                # Files, not pipes: the web processes' debug output would fill a pipe.
-                stderr_path = os.path.join(sandbox.root, "stderr")
-                with open(stderr_path, "w") as stderr, open(os.devnull, "w") as stdout:
-                    client = subprocess.Popen(
-                        [Paths.binary, "-url", site.base], env=dict(sandbox.env, **added),
-                        stdout=stdout, stderr=stderr, start_new_session=True)
-                self.addCleanup(kill_group, client)
+                client = self.start_client(sandbox=self.fresh_sandbox(), env=added, tray=False)
                 wait_for("the window", visible_windows)
-                client.send_signal(signal.SIGTERM)
-                self.assertEqual(client.wait(20), 0)
-                with open(stderr_path) as f:
-                    lines = f.read().splitlines()
+                client.signal(signal.SIGTERM)
+                self.assertEqual(client.wait_exit(20), 0)
+                lines = client.stderr().splitlines()
                 self.assertTrue(lines and RECORD.match(lines[0]), lines[:3])
                 others = [line for line in lines if not RECORD.match(line)]
                 if expected:
@@ -81,33 +59,12 @@ def environment_of(path):
 
 def group_environments(group):
     """The starting environments of the live processes of a process group."""
-    found = []
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if os.getpgid(int(entry)) != group:
-                continue
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                found.append(dict(item.decode(errors="replace").split("=", 1)
-                                  for item in f.read().split(b"\0") if b"=" in item))
-        except (OSError, ValueError):
-            continue
-    return found
+    return [p.environ() for p in processes() if p.group == group]
 
 
-class OpenerEnvironment(unittest.TestCase):
+class OpenerEnvironment(ClientCase):
     def test_the_browser_gets_the_users_environment_not_the_clients_settings(self):
-        services = DesktopServices().start()
-        self.addCleanup(services.stop)
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        bin_dir = os.path.join(sandbox.root, "env-bin")
-        os.mkdir(bin_dir)
-        opener = os.path.join(bin_dir, "xdg-open")
-        with open(opener, "w") as f:
-            f.write(OPENER_ENV_SCRIPT)
-        os.chmod(opener, 0o755)
+        bin_dir = self.sandbox.add_program("env-bin", "xdg-open", OPENER_ENV_SCRIPT)
         no_render_node = not glob.glob("/dev/dri/renderD*")
         cases = [
             # (environment added, what the opener must see of the client's own variables)
@@ -117,13 +74,10 @@ class OpenerEnvironment(unittest.TestCase):
         ]
         for number, (added, expected) in enumerate(cases):
             with self.subTest(env=added):
-                seen = os.path.join(sandbox.root, f"opener-env-{number}")
-                env = dict(sandbox.env, PATH=bin_dir + os.pathsep + "/usr/bin:/bin",
-                           KV_TEST_OPENER_ENV=seen, **added)
-                client = Client(sandbox, "-url", site.base, env=env)
-                self.addCleanup(client.kill)
-                item = wait_for("the tray item", lambda: services.tray_item(client.pid))
-                menu = TrayMenu(item)
+                seen = os.path.join(self.sandbox.root, f"opener-env-{number}")
+                client = self.start_client(env=dict(
+                    added, PATH=bin_dir + os.pathsep + "/usr/bin:/bin", KV_TEST_OPENER_ENV=seen))
+                menu = client.menu
                 label = wait_for("the update entry",
                                  lambda: "Update to v0.37.0" in menu.labels() and
                                  "Update to v0.37.0")
@@ -142,5 +96,4 @@ class OpenerEnvironment(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

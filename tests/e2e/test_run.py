@@ -9,41 +9,20 @@ import os
 import re
 import signal
 import subprocess
-import sys
 import unittest
 import urllib.error
 import urllib.request
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from harness import Paths, Sandbox, wait_for  # noqa: E402
+from harness import Paths, Sandbox, processes, run_tests, wait_for
 
 
 def children(pid):
     """(pid, argv) of the live processes whose parent is pid."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                argv = [a.decode() for a in f.read().split(b"\0") if a]
-        except OSError:
-            continue
-        state, parent = fields[0], int(fields[1])
-        if parent == pid and state != "Z":
-            found.append((int(entry), argv))
-    return found
+    return [(p.pid, p.argv()) for p in processes() if p.parent == pid]
 
 
 def gone(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except FileNotFoundError:
-        return True
+    return pid not in [p.pid for p in processes()]
 
 
 class RunScript(unittest.TestCase):
@@ -91,5 +70,4 @@ class RunScript(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

@@ -9,19 +9,14 @@ launch from a desktop that hands over an activation token. Each class needs its 
 import glob
 import os
 import subprocess
-import sys
-import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-import gi  # noqa: E402
+import gi
 
 gi.require_version("Gtk", "3.0")
 gi.require_version("GdkPixbuf", "2.0")
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
+from client_case import ClientCase  # noqa: E402
 from gi.repository import GdkPixbuf, Gio, GLib, Gtk  # noqa: E402
-from harness import (ON_WAYLAND, Client, DemoSite, Paths, Sandbox, visible_windows,  # noqa: E402
-                     wait_for)
+from harness import ON_WAYLAND, run_tests, visible_windows, wait_for  # noqa: E402
 
 MIN_WIDTH, MIN_HEIGHT = 420, 560
 
@@ -52,30 +47,10 @@ def screen_and_frames():
     return screen, frames
 
 
-class SessionCase(unittest.TestCase):
-    """Desktop stand-ins, the demo site and one client for the class."""
-
-    client_env = {}
-    client_env_dropped = ()
-
-    @classmethod
-    def setUpClass(cls):
-        cls.services = DesktopServices().start()
-        cls.addClassCleanup(cls.services.stop)
-        cls.site = DemoSite()
-        cls.addClassCleanup(cls.site.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
-        env = dict(cls.sandbox.env, **cls.client_env)
-        for name in cls.client_env_dropped:
-            env.pop(name, None)
-        cls.client = Client(cls.sandbox, "-url", cls.site.base, env=env)
-        cls.addClassCleanup(cls.client.kill)
-        cls.item = wait_for("the client's tray item", lambda: cls.services.tray_item(cls.client.pid))
-
-
-class SmallScreen(SessionCase):
+class SmallScreen(ClientCase):
     """Run on a 1400x900 screen, smaller than the 1440x900 the window asks for."""
+
+    shared_client = True
 
     def test_the_first_window_fits_the_screen(self):
         wait_for("the visible window", visible_windows)
@@ -92,8 +67,10 @@ class SmallScreen(SessionCase):
         self.assertGreater(bottom - top, 750, frames)
 
 
-class HighDensity(SessionCase):
+class HighDensity(ClientCase):
     """Run at scale 2: an output scale of 2 on Weston, GDK_SCALE=2 on X11."""
+
+    shared_client = True
 
     def test_the_page_has_a_device_pixel_ratio_of_2(self):
         report = self.site.wait_report("a page report", lambda r: r["path"] == "/")
@@ -103,10 +80,11 @@ class HighDensity(SessionCase):
         # What a panel does with the item: look its icon name up in its theme path, at the
         # size it draws and its scale, as GTK-based panels do.
         bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        item = self.client.item
 
         def item_property(name):
             reply = bus.call_sync(
-                self.item.bus_name, self.item.path, "org.freedesktop.DBus.Properties", "Get",
+                item.bus_name, item.path, "org.freedesktop.DBus.Properties", "Get",
                 GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", name)), None,
                 Gio.DBusCallFlags.NONE, 5000, None)
             return reply.unpack()[0]
@@ -132,11 +110,12 @@ class HighDensity(SessionCase):
         self.assertGreaterEqual(min(width, height), 2 * 64)
 
 
-class LaunchEnvironment(SessionCase):
+class LaunchEnvironment(ClientCase):
     """Started the way a desktop launcher starts it on Wayland, with an activation token and
     no GDK_BACKEND (GTK picks the display server: Wayland in the Wayland session, where the
     window would not show if the client forced X11), on a machine without a GPU."""
 
+    shared_client = True
     client_env = {"XDG_ACTIVATION_TOKEN": "kv-launch-token", "DESKTOP_STARTUP_ID": ""}
     client_env_dropped = ("GDK_BACKEND",)
 
@@ -149,7 +128,7 @@ class LaunchEnvironment(SessionCase):
         self.assertEqual(self.sandbox.opener_tokens(),
                          ["XDG_ACTIVATION_TOKEN=\tDESKTOP_STARTUP_ID="])
         # The window still answers the tray after the launch token was used.
-        TrayMenu(self.item).click("Macro")
+        self.client.menu.click("Macro")
         self.site.wait_report("the macro page", lambda r: r["path"] == "/macro")
         self.assertTrue(visible_windows())
 
@@ -179,5 +158,4 @@ class LaunchEnvironment(SessionCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

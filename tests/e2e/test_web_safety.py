@@ -3,27 +3,13 @@ that tries to leave it, and a frame of another origin inside it."""
 
 import os
 import stat
-import sys
 import time
 import unittest
 import urllib.parse
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths,  # noqa: E402
-                     Sandbox, press_key, visible_windows, wait_for)
-
-services = None
-
-
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
+from client_case import ClientCase
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, processes,
+                     run_tests, visible_windows, wait_for)
 
 
 def namespace(pid, kind):
@@ -31,32 +17,20 @@ def namespace(pid, kind):
 
 
 def web_processes(group):
-    found = []
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                name, rest = f.read().split(" (", 1)[1].rsplit(") ", 1)
-        except (OSError, ValueError, IndexError):
-            continue
-        if name.startswith("WebKitWebProces") and int(rest.split()[2]) == group:
-            found.append(int(entry))
-    return found
+    return [p.pid for p in processes() if p.group == group and p.name.startswith("WebKitWebProces")]
 
 
-class WebSafety(unittest.TestCase):
+class WebSafety(ClientCase):
     """One client on a probe page of the site; a second demo site is the other origin, and
     a frame of it on the probe page is the hostile third party."""
 
+    shared_client = True
+
     @classmethod
-    def setUpClass(cls):
-        cls.site = DemoSite()
-        cls.addClassCleanup(cls.site.stop)
+    def prepare(cls):
         cls.other = DemoSite()
         cls.addClassCleanup(cls.other.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
-        home = os.path.join(cls.sandbox.root, "home")
-        cls.downloads = os.path.join(home, "Downloads")
+        cls.downloads = os.path.join(cls.sandbox.home, "Downloads")
         os.makedirs(cls.downloads)
         with open(os.path.join(cls.downloads, "report.txt"), "w") as f:
             f.write("mine\n")
@@ -70,11 +44,11 @@ class WebSafety(unittest.TestCase):
         query = urllib.parse.urlencode({"to": cls.away,
                                         "frame": cls.other.base + "/__hostile?download=1"})
         # The window adds "/" to the site address: "end" takes it.
-        env = dict(cls.sandbox.env, HOME=home)
-        cls.client = Client(cls.sandbox, "-url", f"{cls.site.base}/__probe?{query}&end=", env=env)
-        cls.addClassCleanup(cls.client.kill)
-        item = wait_for("the client's tray item", lambda: services.tray_item(cls.client.pid))
-        cls.menu = TrayMenu(item)
+        cls.site_path = f"/__probe?{query}&end="
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
         cls.probe = cls.site.wait_report(
             "the probe page, decorated",
             lambda r: r["path"].startswith("/__probe") and r.get("dataClient") == "desktop",
@@ -123,14 +97,16 @@ class WebSafety(unittest.TestCase):
         self.assertFalse(os.stat(saved).st_mode & 0o111)
         self.assertEqual([n for n in self.downloads_listing() if n.startswith(".")], [])
         done = wait_for("the notification", lambda: [
-            n for n in services.notifications(self.client.pid) if n.summary == "Download complete"])
+            n for n in self.services.notifications(self.client.pid)
+            if n.summary == "Download complete"])
         self.assertEqual(done[0].body, "report (1).txt")
         self.assert_still_on_the_probe()
 
     def test_a_failed_download_leaves_nothing_and_says_so(self):
         self.site.click("#broken-attachment")
         failed = wait_for("the failure notification", lambda: [
-            n for n in services.notifications(self.client.pid) if n.summary == "Download failed"],
+            n for n in self.services.notifications(self.client.pid)
+            if n.summary == "Download failed"],
             timeout=30)
         self.assertEqual(failed[0].body, "broken.txt")
         self.assertFalse([n for n in self.downloads_listing() if "broken" in n])
@@ -156,19 +132,13 @@ class WebSafety(unittest.TestCase):
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700, folder)
 
 
-class SandboxUnavailable(unittest.TestCase):
+class SandboxUnavailable(ClientCase):
     """Where the sandbox cannot run (here: no bubblewrap on PATH), the client runs without it
     and says so once, in its own log format."""
 
     def test_the_client_runs_and_warns_once(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        env = dict(sandbox.env, PATH=os.path.join(sandbox.root, "bin"))
-        client = Client(sandbox, "-url", site.base, env=env)
-        self.addCleanup(client.kill)
-        site.wait_report("the start page, decorated",
+        client = self.start_client(env={"PATH": self.sandbox.bin_dir}, tray=False)
+        self.site.wait_report("the start page, decorated",
                          lambda r: r["path"] == "/" and r.get("dataClient") == "desktop",
                          timeout=30)
         # The client's own records (a web process may add toolkit lines of its own).
@@ -180,5 +150,4 @@ class SandboxUnavailable(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()
