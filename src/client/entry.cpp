@@ -90,10 +90,12 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .version = kv::build::appVersion,
       .icon = appIcon(),
       .appId = kv::build::appId,
-      .services = {notifier.get()},
-      .onWarning = [&log](const std::string& message,
-                          const std::string& reason) { log.warn(message, {{"err", reason}}); },
-      .alerts = notifier.get(),
+      .services = {},  // the notifier is the only one, handed over below
+      .onWarning =
+          [&log](const std::string& message, const std::string& reason) {
+            log.warn(message, {{"err", reason}});
+          },
+      .notifier = notifier.get(),
       .onActivate =
           [&activate](const std::string& activationToken) {
             if (activate) activate(activationToken);

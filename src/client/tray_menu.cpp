@@ -10,6 +10,8 @@
 
 extern const unsigned char kv_tray_icon_png[];
 extern const std::size_t kv_tray_icon_png_size;
+extern const unsigned char kv_app_icon_png[];
+extern const std::size_t kv_app_icon_png_size;
 
 namespace kv::client {
 namespace {
@@ -34,7 +36,9 @@ const std::array<PageEntry, 5>& pageEntries() {
 
 TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
   desktop::Tray& tray = app.createTray();
-  tray.setIcon(std::span<const unsigned char>(kv_tray_icon_png, kv_tray_icon_png_size));
+  // The tray's own small design; large, the application icon.
+  tray.setIcon(std::span<const unsigned char>(kv_tray_icon_png, kv_tray_icon_png_size),
+               std::span<const unsigned char>(kv_app_icon_png, kv_app_icon_png_size));
   tray.setTooltip(kv::build::appName);
 
   desktop::Menu& menu = app.createMenu();

@@ -17,14 +17,16 @@ namespace kv::desktop {
 struct AppSettings {
   std::string name;
   std::string description;
-  std::string version;                     // shown in the About dialog
-  std::span<const unsigned char> icon;     // PNG
-  std::string appId;                       // single-instance lock, desktop entry
-  std::vector<Service*> services;          // started by run(), in order
+  std::string version;                  // shown in the About dialog
+  std::span<const unsigned char> icon;  // PNG
+  std::string appId;                    // single-instance lock, desktop entry
+  std::vector<Service*> services;       // started by run(), in order
   // Something the user should know about the desktop's safety, once (the web sandbox off).
   std::function<void(const std::string& message, const std::string& reason)> onWarning;
-  // Shows the site's own notifications (the page's Notification API); none: dropped.
-  Notifier* alerts = nullptr;
+  // The desktop's notifications: started with the services (first) and stopped with them.
+  // The site's own (the page's Notification API) and the client's notices (a finished
+  // download) go through it; none: dropped.
+  Notifier* notifier = nullptr;
   // A second start of the client (or the desktop) asked for the main window, with the
   // activation token or startup id it was launched with (empty when none). Runs on the UI
   // thread while the application runs.

@@ -11,7 +11,10 @@ namespace kv::desktop {
 class Tray {
  public:
   virtual ~Tray() = default;
-  virtual void setIcon(std::span<const unsigned char> png) = 0;
+  // The image as drawn for the panel (PNG), and the same design drawn large (PNG, may be
+  // empty) for panels that show icons big or at 2x.
+  virtual void setIcon(std::span<const unsigned char> png,
+                       std::span<const unsigned char> largePng) = 0;
   virtual void setTooltip(const std::string& text) = 0;
   virtual void attach(Menu& menu) = 0;
 };

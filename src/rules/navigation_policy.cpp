@@ -4,14 +4,12 @@
 #include <cctype>
 #include <optional>
 
+#include "rules/internal_scheme.hpp"
 #include "rules/url.hpp"
 
 namespace kv::rules {
 
 namespace {
-
-// The scheme of the client's own empty page (see the window's URL rules).
-constexpr std::string_view kInternalScheme = "kv-shell";
 
 struct Target {
   std::string scheme;
@@ -44,7 +42,7 @@ std::string hostWithPort(std::string_view address) {
 
 Navigation decideNavigation(const NavigationFacts& facts) {
   const auto target = targetOf(facts.target);
-  if (target && target->scheme == kInternalScheme)
+  if (target && target->scheme == internalScheme)
     return facts.byClient ? Navigation::allow : Navigation::refuse;
   if (facts.byClient || facts.frame == Frame::child) return Navigation::allow;
   if (!target || !isWeb(*target)) return Navigation::refuse;

@@ -59,6 +59,8 @@ struct EntryRun {
                   journal, std::move(appSettings),
                   [this](fake::FakeApp& app) {
                     window = app.window().settings();
+                    if (desktop::Notifier* notifier = app.settings().notifier)
+                      serviceNames.push_back(notifier->name());
                     for (desktop::Service* service : app.settings().services)
                       serviceNames.push_back(service->name());
                     if (whileRunning) whileRunning(app);
@@ -257,9 +259,8 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   EXPECT_EQ(run.settings.appId, "eu.kestravane.Desktop");
   EXPECT_EQ(run.serviceNames, Events{"notifications"});
 
-  // The site's own notifications go through the same service as the update's.
-  ASSERT_EQ(run.settings.services.size(), 1u);
-  EXPECT_EQ(run.settings.alerts, run.settings.services.front());
+  // The site's own notifications go through the one notifier, the update's too.
+  EXPECT_TRUE(run.settings.services.empty());
   EXPECT_EQ(run.exitedWith, std::nullopt);
 }
 

@@ -244,8 +244,10 @@ class FakeTray final : public desktop::Tray {
  public:
   explicit FakeTray(Journal& journal) : journal_(journal) {}
 
-  void setIcon(std::span<const unsigned char> png) override {
-    journal_.add("tray.setIcon " + std::to_string(png.size()) + " bytes");
+  void setIcon(std::span<const unsigned char> png,
+               std::span<const unsigned char> largePng) override {
+    journal_.add("tray.setIcon " + std::to_string(png.size()) + " bytes, large " +
+                 std::to_string(largePng.size()) + " bytes");
   }
   void setTooltip(const std::string& text) override { journal_.add("tray.setTooltip " + text); }
   void attach(desktop::Menu&) override { journal_.add("tray.attach"); }
@@ -329,9 +331,7 @@ class FakeApp final : public desktop::App {
   // The page posts a message on the host channel of the main window.
   void postMessage(const std::string& message) const { window().postMessage(message); }
   // A second start rings the running copy.
-  void activate(const std::string& activationToken) const {
-    settings_.onActivate(activationToken);
-  }
+  void activate(const std::string& activationToken) const { settings_.onActivate(activationToken); }
 
   const desktop::AppSettings& settings() const { return settings_; }
   FakeWindow& window() const { return *windows_.at(0); }

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-factory"
 #include "desktop/gtk/factory.hpp"
 
 #include <glib.h>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -39,19 +40,26 @@ std::size_t filesIn(const std::string& folder) {
 TEST(TrayIconFiles, EachNewImageTakesThePlaceOfTheOldOnesFiles) {
   std::optional<PrivateDir> folder = PrivateDir::create("kv-tray-test");
   ASSERT_TRUE(folder);
-  kv::desktop::gtk::ShellContext shell;
+  struct : kv::desktop::gtk::ShellActions {
+    void warn(const std::string&, const std::string&) override {}
+    void notify(std::string, std::string, std::string) override {}
+    void showUnreadCount(unsigned) override {}
+    void quit() override {}
+    [[noreturn]] void fail() noexcept override { std::abort(); }
+  } app;
+  kv::desktop::gtk::ShellContext shell(app);
   shell.name = "KestraVane";
   const std::vector<unsigned char> large = squarePng(0x00ff00ff, 64);
-  kv::desktop::gtk::ShellTray tray(shell, "eu.kestravane.Test", large);
+  kv::desktop::gtk::ShellTray tray(shell, "eu.kestravane.Test");
   const std::vector<unsigned char> red = squarePng(0xff0000ff, 22);
   const std::vector<unsigned char> blue = squarePng(0x0000ffff, 22);
 
-  tray.setIcon(red);
+  tray.setIcon(red, large);
   tray.build(&*folder);  // on this thread, which made the context: the UI thread
-  tray.setIcon(blue);
+  tray.setIcon(blue, large);
   const std::size_t afterAChange = filesIn(folder->path());
   ASSERT_GT(afterAChange, 0u);
-  for (int change = 0; change < 6; ++change) tray.setIcon(change % 2 ? blue : red);
+  for (int change = 0; change < 6; ++change) tray.setIcon(change % 2 ? blue : red, large);
   EXPECT_EQ(filesIn(folder->path()), afterAChange);
   tray.remove();
 }

@@ -1,8 +1,10 @@
+#define G_LOG_DOMAIN "kv-alerts-do-not-disturb"
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "desktop/gtk/app/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {
@@ -39,8 +41,7 @@ void DoNotDisturb::load() {
 
 bool DoNotDisturb::set(bool on) {
   on_ = on;
-  GCharPtr folder(g_path_get_dirname(path_.c_str()));
-  if (g_mkdir_with_parents(folder.get(), 0700) != 0) return false;
+  if (!makeOwnFolderFor(path_)) return false;
   // Other settings may share the file one day: keep what is there.
   KeyFilePtr file(g_key_file_new());
   g_key_file_load_from_file(file.get(), path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);

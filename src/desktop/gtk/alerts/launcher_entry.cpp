@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-alerts-launcher-entry"
 #include "desktop/gtk/alerts/launcher_entry.hpp"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-alerts-page-alerts"
 #include "desktop/gtk/alerts/page_alerts.hpp"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <cstdint>
 
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
+#include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "rules/alert_text.hpp"
 #include "rules/site_alerts.hpp"
 
@@ -57,45 +60,51 @@ void PageAlerts::grantSite(WebKitWebContext* context, const std::string& site) {
   granted = site;
   if (connected) return;
   connected = true;
-  auto initialize = +[](WebKitWebContext* context, gpointer) noexcept {
+  connect(context, "initialize-notification-permissions", [](WebKitWebContext* context) {
     GList* allowed = nullptr;
     if (!granted.empty() && kv::rules::mayNotify(granted, granted + "/")) {
       allowed = g_list_append(allowed, webkit_security_origin_new_for_uri(granted.c_str()));
     }
     webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
     g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
-  };
-  g_signal_connect(context, "initialize-notification-permissions",
-                   G_CALLBACK(initialize), nullptr);
+  }).release();
 }
 
 void PageAlerts::attach(WebKitWebView* view) {
   view_ = view;
-  signals_.push_back(connectSignal(view, "show-notification", onShowNotification, this));
-  signals_.push_back(connectSignal(view, "load-changed", onLoadChanged, this));
-}
-
-void PageAlerts::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept {
-  if (event == WEBKIT_LOAD_STARTED) ++static_cast<PageAlerts*>(self)->loads_;
-}
-
-gboolean PageAlerts::onShowNotification(WebKitWebView*, WebKitNotification* notification,
-                                        gpointer self) noexcept {
-  try {
-    static_cast<PageAlerts*>(self)->show(notification);
-  } catch (...) {
-  }
-  return TRUE;  // WebKit shows nothing of its own
+  signals_.push_back(
+      connect(view, "show-notification", [this](WebKitWebView*, WebKitNotification* notification) {
+        try {
+          show(notification);
+        } catch (...) {
+          logCaught(G_LOG_DOMAIN, "showing a page notification");
+        }
+        return gboolean(TRUE);  // WebKit shows nothing of its own
+      }));
+  signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_STARTED) ++loads_;
+  }));
 }
 
 void PageAlerts::show(WebKitNotification* notification) {
   const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   // Only while the window shows a page of the site: a page of another host that took the
   // window over (a redirect) posts nothing, whatever frame of the site it holds.
-  if (!shell_.alerts || !uri || !kv::rules::mayNotify(site_, uri)) return;
-  if (shell_.doNotDisturb && shell_.doNotDisturb->on()) return;
+  if (!shell_.alerts) {
+    g_debug("page notification dropped: no notification service");
+    return;
+  }
+  if (!uri || !kv::rules::mayNotify(site_, uri)) {
+    g_debug("page notification dropped: the window shows no page of the site");
+    return;
+  }
+  if (shell_.doNotDisturb && shell_.doNotDisturb->on()) {
+    g_debug("page notification dropped: Do Not Disturb is on");
+    return;
+  }
 
   if (!flood_.admit(std::chrono::steady_clock::now())) {
+    g_debug("page notification held back: too many at once, counted for a summary");
     // Held back: only counted, never on the desktop. An earlier bubble of its tag that the
     // page closed goes as it would have.
     scheduleSummary();
@@ -108,7 +117,8 @@ void PageAlerts::show(WebKitNotification* notification) {
   }
   Shown& shown = shown_[id];
   shown.notification = retain(notification);
-  shown.closed = connectSignal(notification, "closed", onPageClosed, this);
+  shown.closed = connect(notification, "closed",
+                         [this](WebKitNotification* notification) { pageClosed(notification); });
   shown.closedByServer = false;
   shown.loadsAtShow = loads_;
   shown.order = ++shownCount_;
@@ -155,13 +165,6 @@ void PageAlerts::serverClosed(const std::string& id) {
   shown_.erase(id);
 }
 
-void PageAlerts::onPageClosed(WebKitNotification* notification, gpointer self) noexcept {
-  try {
-    static_cast<PageAlerts*>(self)->pageClosed(notification);
-  } catch (...) {
-  }
-}
-
 void PageAlerts::pageClosed(WebKitNotification* notification) {
   const std::string id = idOf(notification);
   const auto shown = shown_.find(id);
@@ -188,6 +191,7 @@ gboolean PageAlerts::onWithdrawDue(gpointer data) noexcept {
       if (alerts.shell_.alerts) alerts.shell_.alerts->withdraw(withdrawal->id);
     }
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "withdrawing a page notification");
   }
   return G_SOURCE_REMOVE;
 }
@@ -207,6 +211,7 @@ gboolean PageAlerts::onSummaryDue(gpointer self) noexcept {
   try {
     alerts->postSummary();
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "posting the summary of held-back notifications");
   }
   return G_SOURCE_REMOVE;
 }
@@ -220,7 +225,11 @@ void PageAlerts::postSummary() {
     return;
   }
   const unsigned count = flood_.takeSummary(now);
-  if (!shell_.alerts || (shell_.doNotDisturb && shell_.doNotDisturb->on())) return;
+  if (!shell_.alerts || (shell_.doNotDisturb && shell_.doNotDisturb->on())) {
+    g_debug("notification summary dropped: %s",
+            shell_.alerts ? "Do Not Disturb is on" : "no notification service");
+    return;
+  }
   std::weak_ptr<PageAlerts*> self = self_;
   shell_.alerts->post({
       .id = summaryId,

@@ -45,9 +45,6 @@ class PageAlerts final {
     std::uint64_t order = 0;   // when it was shown, to forget the oldest first
   };
 
-  static gboolean onShowNotification(WebKitWebView*, WebKitNotification*, gpointer) noexcept;
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
-  static void onPageClosed(WebKitNotification*, gpointer) noexcept;
   static gboolean onWithdrawDue(gpointer) noexcept;
   static gboolean onSummaryDue(gpointer) noexcept;
 

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-alerts-shell-notifier"
 #include "desktop/gtk/alerts/shell_notifier.hpp"
 
 #include "build_config.hpp"
@@ -69,7 +70,7 @@ std::string ShellNotifier::iconPath() {
 }
 
 GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& title,
-                                        const std::string& body, bool clickable) {
+                                          const std::string& body, bool clickable) {
   const std::string icon = iconPath();
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -87,7 +88,7 @@ GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& t
 }
 
 Error ShellNotifier::notify(const std::string& id, const std::string& title,
-                          const std::string& body) {
+                            const std::string& body) {
   if (id.empty()) return "notification id is empty";
   if (title.empty()) return "notification title is empty";
   GObjectPtr<GDBusConnection> bus = connection();

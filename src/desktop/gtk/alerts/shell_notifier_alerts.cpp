@@ -1,9 +1,11 @@
+#define G_LOG_DOMAIN "kv-alerts-shell-notifier-alerts"
 // The site's alerts on org.freedesktop.Notifications: posted without waiting, replaced in
 // place by id, withdrawn on request, and their clicks and closes carried back.
 #include <memory>
 #include <string_view>
 
 #include "desktop/gtk/alerts/shell_notifier.hpp"
+#include "desktop/gtk/glib/caught.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -28,7 +30,10 @@ struct PendingReply {
 }  // namespace
 
 void ShellNotifier::post(Alert alert) {
-  if (alert.id.empty() || alert.title.empty()) return;
+  if (alert.id.empty() || alert.title.empty()) {
+    g_debug("alert dropped: no %s", alert.id.empty() ? "id" : "title");
+    return;
+  }
   auto [entry, added] = alerts_.try_emplace(alert.id);
   PostedAlert& posted = entry->second;
   if (posted.sending) {
@@ -61,6 +66,7 @@ void ShellNotifier::send(std::string id) {
   PostedAlert& posted = alerts_.at(id);
   GObjectPtr<GDBusConnection> bus = connection();
   if (!bus) {
+    g_debug("alert dropped: no session bus");
     alerts_.erase(id);
     return;
   }
@@ -83,6 +89,7 @@ void ShellNotifier::onNotifyReply(GObject* bus, GAsyncResult* result, gpointer d
   try {
     pending->notifier->sent(pending->id, serverId);
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "keeping a notification's server id");
   }
 }
 
@@ -104,7 +111,8 @@ void ShellNotifier::sent(const std::string& id, guint32 serverId) {
     posted.next.reset();
     send(id);
   } else if (!serverId) {
-    alerts_.erase(entry);  // no server, or it refused: the alert is dropped
+    g_debug("alert dropped: no notification server answered");
+    alerts_.erase(entry);
   }
 }
 
@@ -130,11 +138,12 @@ void ShellNotifier::closeOnServer(guint32 serverId) {
 }
 
 void ShellNotifier::onServerSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                 const gchar* signal, GVariant* parameters,
-                                 gpointer self) noexcept {
+                                   const gchar* signal, GVariant* parameters,
+                                   gpointer self) noexcept {
   try {
     static_cast<ShellNotifier*>(self)->serverSignal(signal, parameters);
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "a notification server signal");
   }
 }
 

@@ -1,5 +1,7 @@
+#define G_LOG_DOMAIN "kv-alerts-unread-watch"
 #include "desktop/gtk/alerts/unread_watch.hpp"
 
+#include "desktop/gtk/glib/signal.hpp"
 #include "rules/site_alerts.hpp"
 #include "rules/unread_count.hpp"
 
@@ -8,16 +10,10 @@ namespace kv::desktop::gtk {
 void UnreadWatch::attach(WebKitWebView* view, GtkWindow* window) {
   view_ = view;
   window_ = window;
-  signals_.push_back(connectSignal(view, "notify::title", onTitleChanged, this));
+  const auto update = [this](WebKitWebView*, GParamSpec*) { this->update(); };
+  signals_.push_back(connect(view, "notify::title", update));
   // A page of another host keeps no count the site left behind.
-  signals_.push_back(connectSignal(view, "notify::uri", onTitleChanged, this));
-}
-
-void UnreadWatch::onTitleChanged(GObject*, GParamSpec*, gpointer self) noexcept {
-  try {
-    static_cast<UnreadWatch*>(self)->update();
-  } catch (...) {
-  }
+  signals_.push_back(connect(view, "notify::uri", update));
 }
 
 void UnreadWatch::update() {
@@ -28,7 +24,7 @@ void UnreadWatch::update() {
   if (count == count_) return;
   count_ = count;
   gtk_window_set_title(window_, kv::rules::titleWithCount(windowTitle_, count).c_str());
-  if (shell_.showUnreadCount) shell_.showUnreadCount(count);
+  shell_.app.showUnreadCount(count);
 }
 
 }  // namespace kv::desktop::gtk

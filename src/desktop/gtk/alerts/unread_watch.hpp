@@ -24,7 +24,6 @@ class UnreadWatch final {
   unsigned count() const noexcept { return count_; }
 
  private:
-  static void onTitleChanged(GObject*, GParamSpec*, gpointer self) noexcept;
   void update();
 
   ShellContext& shell_;

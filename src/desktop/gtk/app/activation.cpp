@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-activation"
 #include "desktop/gtk/app/activation.hpp"
 
 #include <cstdlib>

@@ -1,6 +1,9 @@
+#define G_LOG_DOMAIN "kv-app-activation-service"
 #include "desktop/gtk/app/activation_service.hpp"
 
 #include <algorithm>
+
+#include "desktop/gtk/glib/caught.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -42,8 +45,7 @@ ActivationService::ActivationService(const std::string& appId,
                                      std::function<void(std::string)> onActivate)
     : objectPath_(objectPathFor(appId)), onActivate_(std::move(onActivate)) {
   // Replace: the lock says this copy is the one that runs, whoever held the name before.
-  ownerId_ = g_bus_own_name(G_BUS_TYPE_SESSION, appId.c_str(),
-                            G_BUS_NAME_OWNER_FLAGS_REPLACE,
+  ownerId_ = g_bus_own_name(G_BUS_TYPE_SESSION, appId.c_str(), G_BUS_NAME_OWNER_FLAGS_REPLACE,
                             busAcquired, nullptr, nullptr, this, nullptr);
 }
 
@@ -80,11 +82,13 @@ void ActivationService::methodCalled(GDBusConnection*, const gchar*, const gchar
     startupId = lookupString(platformData.get(), "activation-token");
     if (startupId.empty()) startupId = lookupString(platformData.get(), "desktop-startup-id");
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "reading an activation's token");
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
   try {
     if (service->onActivate_) service->onActivate_(std::move(startupId));
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "showing the window for a second start");
   }
 }
 

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-browser-opener"
 #include "desktop/gtk/app/browser_opener.hpp"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-instance-lock"
 #include "desktop/gtk/app/instance_lock.hpp"
 
 #include <fcntl.h>

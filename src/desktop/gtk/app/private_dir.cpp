@@ -1,9 +1,15 @@
+#define G_LOG_DOMAIN "kv-app-private-dir"
 #include "desktop/gtk/app/private_dir.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -12,6 +18,31 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {
+
+bool makeOwnFolder(const std::string& folder) {
+  return g_mkdir_with_parents(folder.c_str(), 0700) == 0;
+}
+
+bool makeOwnFolderFor(const std::string& file) {
+  const GCharPtr folder(g_path_get_dirname(file.c_str()));
+  return makeOwnFolder(folder.get());
+}
+
+std::optional<std::string> makePrivateFolder(const std::string& path) {
+  if (!makeOwnFolder(path)) return "cannot make " + path + ": " + std::strerror(errno);
+  // O_NOFOLLOW | O_DIRECTORY: a link planted at the name is refused, not followed.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  struct stat info {};
+  std::optional<std::string> error;
+  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+    error = path + " is not a folder of this user";
+  } else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+    error = "cannot make " + path + " private: " + std::strerror(errno);
+  }
+  ::close(fd);
+  return error;
+}
 
 std::optional<PrivateDir> PrivateDir::create(const std::string& prefix) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -47,7 +78,7 @@ std::optional<std::string> PrivateDir::write(const std::string& name,
   if (path_.empty()) return std::nullopt;
   std::string file = path_ + "/" + name;
   if (const auto slash = file.rfind('/'); slash > path_.size()) {
-    if (g_mkdir_with_parents(file.substr(0, slash).c_str(), 0700) != 0) return std::nullopt;
+    if (!makeOwnFolder(file.substr(0, slash))) return std::nullopt;
   }
   GErrorHolder error;
   if (!g_file_set_contents(file.c_str(), reinterpret_cast<const gchar*>(bytes.data()),

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-process-setup"
 #include "desktop/gtk/app/process_setup.hpp"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-app-shell-app"
 #include "desktop/gtk/app/shell_app.hpp"
 
 #include <glib-unix.h>
@@ -8,6 +9,7 @@
 
 #include "desktop/gtk/app/activation.hpp"
 #include "desktop/gtk/app/browser_opener.hpp"
+#include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/pixbuf.hpp"
 #include "desktop/notifier.hpp"
 
@@ -32,20 +34,18 @@ ShellApp::ShellApp(AppSettings settings)
   shell_.name = settings_.name;
   shell_.description = settings_.description;
   shell_.version = settings_.version;
-  shell_.warn = settings_.onWarning;
-  shell_.notify = [this](std::string id, std::string title, std::string body) {
-    notifyInBackground(std::move(id), std::move(title), std::move(body));
-  };
-  shell_.quit = [this] { quit(); };
-  shell_.fail = [this] { failHard(); };
-  shell_.alerts = settings_.alerts;
+  shell_.alerts = settings_.notifier;
   doNotDisturb_.emplace(settings_.appId);
   shell_.doNotDisturb = &*doNotDisturb_;
   launcherEntry_.emplace(settings_.appId);
-  shell_.showUnreadCount = [this](unsigned count) { showUnreadCount(count); };
+}
+
+void ShellApp::warn(const std::string& message, const std::string& reason) {
+  if (settings_.onWarning) settings_.onWarning(message, reason);
 }
 
 void ShellApp::showUnreadCount(unsigned count) {
+  if (stage_ == Stage::ended) return;  // the trays and the launcher entry are going
   {
     std::lock_guard lock(objectsMutex_);
     for (auto& tray : trays_) tray->setCount(count);
@@ -55,7 +55,7 @@ void ShellApp::showUnreadCount(unsigned count) {
 
 ShellApp::~ShellApp() {
   shell_.ui.close();
-  shell_.showUnreadCount = nullptr;
+  stage_ = Stage::ended;
   {
     std::lock_guard lock(noticesMutex_);
     notices_.clear();  // joins: a notification under way finishes first
@@ -66,11 +66,12 @@ ShellApp::~ShellApp() {
   windows_.clear();
 }
 
-void ShellApp::notifyInBackground(std::string id, std::string title, std::string body) {
-  Notifier* notifier = nullptr;
-  for (Service* service : settings_.services)
-    if (auto* candidate = dynamic_cast<Notifier*>(service)) notifier = candidate;
-  if (!notifier) return;
+void ShellApp::notify(std::string id, std::string title, std::string body) {
+  Notifier* notifier = settings_.notifier;
+  if (!notifier) {
+    g_debug("notice dropped: no notification service");
+    return;
+  }
   std::lock_guard lock(noticesMutex_);
   std::erase_if(notices_, [](const Notice& notice) { return notice.done->load(); });
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -84,6 +85,7 @@ Error ShellApp::openInBrowser(const std::string& url) { return openWithXdgOpen(u
 
 bool ShellApp::handOverToRunningCopy() {
   if (lock_.outcome() != InstanceLock::Outcome::heldByAnotherCopy) return false;
+  g_debug("start handed over: another copy of the client holds the lock");
   const auto env = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
@@ -108,9 +110,7 @@ Tray& ShellApp::createTray() {
   ShellTray* tray;
   {
     std::lock_guard lock(objectsMutex_);
-    tray =
-        trays_.emplace_back(std::make_unique<ShellTray>(shell_, settings_.appId, settings_.icon))
-            .get();
+    tray = trays_.emplace_back(std::make_unique<ShellTray>(shell_, settings_.appId)).get();
   }
   shell_.ui.call([this, tray] {
     if (shell_.ui.isOpen()) tray->build(folder_ ? &*folder_ : nullptr);
@@ -136,7 +136,10 @@ void ShellApp::quit() {
 }
 
 Error ShellApp::run() {
-  if (lock_.outcome() == InstanceLock::Outcome::failed) return lock_.error();
+  if (lock_.outcome() == InstanceLock::Outcome::failed) {
+    g_debug("start refused: no lock (%s)", lock_.error().c_str());
+    return lock_.error();
+  }
   if (lock_.outcome() == InstanceLock::Outcome::heldByAnotherCopy)
     return "another copy of the client is running";
   auto expected = Stage::created;
@@ -174,8 +177,15 @@ Error ShellApp::run() {
   return std::nullopt;
 }
 
+std::vector<Service*> ShellApp::services() const {
+  std::vector<Service*> all;
+  if (settings_.notifier) all.push_back(settings_.notifier);
+  all.insert(all.end(), settings_.services.begin(), settings_.services.end());
+  return all;
+}
+
 Error ShellApp::startServices() {
-  for (Service* service : settings_.services) {
+  for (Service* service : services()) {
     if (!service) continue;
     if (auto error = service->start()) {
       stopServices();
@@ -189,10 +199,11 @@ Error ShellApp::startServices() {
 void ShellApp::stopServices() noexcept {
   // Only those that started, last first.
   while (startedServices_ > 0) {
-    Service* service = settings_.services[--startedServices_];
+    Service* service = services()[--startedServices_];
     try {
       if (service) service->stop();
     } catch (...) {
+      logCaught(G_LOG_DOMAIN, "stopping a service");
     }
   }
 }
@@ -230,7 +241,7 @@ void ShellApp::shutdown() {
   }
 }
 
-void ShellApp::failHard() noexcept {
+void ShellApp::fail() noexcept {
   lock_.release();
   folder_.reset();
   std::_Exit(1);
@@ -240,6 +251,7 @@ gboolean ShellApp::onQuitSignal(gpointer self) noexcept {
   try {
     static_cast<ShellApp*>(self)->quit();
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "quitting on a signal");
   }
   return G_SOURCE_CONTINUE;
 }

@@ -21,7 +21,7 @@
 namespace kv::desktop::gtk {
 
 // The application on GTK: single instance by lock file, services, windows, tray, main loop.
-class ShellApp final : public App {
+class ShellApp final : public App, private ShellActions {
  public:
   // Takes the single-instance lock; see handOverToRunningCopy when another copy holds it.
   explicit ShellApp(AppSettings settings);
@@ -42,18 +42,23 @@ class ShellApp final : public App {
  private:
   enum class Stage { created, running, shuttingDown, ended };
 
+  // What the windows, trays and menus ask of the application.
+  void warn(const std::string& message, const std::string& reason) override;
+  // Notifications wait for the server's answer: off the UI thread, joined at the end.
+  void notify(std::string id, std::string title, std::string body) override;
+  void showUnreadCount(unsigned count) override;
+  [[noreturn]] void fail() noexcept override;
+
+  // The notifier first, then the other services: the order they start in.
+  std::vector<Service*> services() const;
   Error startServices();
-  void showUnreadCount(unsigned count);
   void stopServices() noexcept;
   void buildNatives();
   void shutdown();
-  [[noreturn]] void failHard() noexcept;
-  // Notifications wait for the server's answer: off the UI thread, joined at the end.
-  void notifyInBackground(std::string id, std::string title, std::string body);
   static gboolean onQuitSignal(gpointer self) noexcept;
 
   AppSettings settings_;
-  ShellContext shell_;
+  ShellContext shell_{*this};
   InstanceLock lock_;
   std::atomic<Stage> stage_{Stage::created};
   struct Notice {

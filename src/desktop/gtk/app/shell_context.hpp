@@ -2,7 +2,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 #include "desktop/gtk/app/ui_thread.hpp"
@@ -17,27 +16,39 @@ class DoNotDisturb;
 // bus answers we act as if it did: the answer comes within the first main-loop turns.
 enum class TrayHost { unknown, present, absent };
 
-// What the application shares with its windows and trays.
+// What the application does for its windows, trays and menus.
+class ShellActions {
+ public:
+  // A warning for the client's log: a message and its reason. Any thread.
+  virtual void warn(const std::string& message, const std::string& reason) = 0;
+  // A desktop notification (id, title, body) that never blocks the caller. Any thread.
+  virtual void notify(std::string id, std::string title, std::string body) = 0;
+  // The site's unread count changed: the tray and the launcher show it. UI thread.
+  virtual void showUnreadCount(unsigned count) = 0;
+  // The orderly end of the application. Any thread.
+  virtual void quit() = 0;
+  // A fault of the shell's own: ends the process with status 1 and no message.
+  [[noreturn]] virtual void fail() noexcept = 0;
+
+ protected:
+  ~ShellActions() = default;
+};
+
+// What the application shares with its windows, trays and menus.
 struct ShellContext {
+  explicit ShellContext(ShellActions& actions) : app(actions) {}
+
+  ShellActions& app;
   UiThread ui;
   std::string appId;
   std::string name;
   std::string description;
   std::string version;
-  // A warning for the client's log: a message and its reason.
-  std::function<void(const std::string&, const std::string&)> warn;
-  // A desktop notification (id, title, body) that never blocks the caller.
-  std::function<void(std::string, std::string, std::string)> notify;
   GObjectPtr<GdkPixbuf> icon;  // made by run(); UI thread only
   std::atomic<TrayHost> trayHost{TrayHost::unknown};
-  std::function<void()> quit;
-  // A fault of the shell's own: ends the process with status 1 and no message.
-  std::function<void()> fail;
   // The site's own notifications (none: dropped) and the user's switch that holds them back.
   Notifier* alerts = nullptr;
   DoNotDisturb* doNotDisturb = nullptr;
-  // The site's unread count changed: the tray and the launcher show it. UI thread.
-  std::function<void(unsigned count)> showUnreadCount;
 
   bool canHideToTray() const noexcept { return trayHost.load() != TrayHost::absent; }
 };

@@ -1,9 +1,12 @@
+#define G_LOG_DOMAIN "kv-app-ui-thread"
 #include "desktop/gtk/app/ui_thread.hpp"
 
 #include <glib.h>
 
 #include <condition_variable>
 #include <mutex>
+
+#include "desktop/gtk/glib/caught.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -43,6 +46,7 @@ gboolean runJob(gpointer data) noexcept {
     job.work();
   } catch (...) {
     // Work handed over from elsewhere must not unwind through the main loop.
+    logCaught(G_LOG_DOMAIN, "work handed to the UI thread");
   }
   std::lock_guard lock(state.mutex);
   job.status = JobStatus::done;
@@ -63,6 +67,7 @@ void runInline(const std::function<void()>& work) noexcept {
   try {
     work();
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "work run on the UI thread");
   }
 }
 

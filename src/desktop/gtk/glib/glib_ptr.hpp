@@ -78,6 +78,14 @@ class SignalConnection {
   }
   ~SignalConnection() { disconnect(); }
 
+  // Leaves the handler connected for the instance's whole life: GLib drops it, and what it
+  // holds, with the instance. The handler's id, for a handler that ends itself.
+  gulong release() noexcept {
+    if (instance_) g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
+    instance_ = nullptr;
+    return std::exchange(id_, 0);
+  }
+
   void disconnect() noexcept {
     if (instance_) {
       g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
@@ -92,13 +100,6 @@ class SignalConnection {
   gpointer instance_ = nullptr;
   gulong id_ = 0;
 };
-
-// Connects a plain C callback and returns the connection that owns it.
-template <typename Callback>
-SignalConnection connectSignal(gpointer instance, const char* signal, Callback callback,
-                               gpointer data) {
-  return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), data));
-}
 
 // A source id on the default main context (idle, timeout, unix signal), removed with this.
 class SourceId {

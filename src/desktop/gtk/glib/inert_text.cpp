@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-glib-inert-text"
 #include "desktop/gtk/glib/inert_text.hpp"
 
 #include <cstddef>

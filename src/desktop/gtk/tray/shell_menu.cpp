@@ -1,7 +1,8 @@
+#define G_LOG_DOMAIN "kv-tray-shell-menu"
 #include "desktop/gtk/tray/shell_menu.hpp"
 
-#include "desktop/gtk/glib/closure.hpp"
 #include "desktop/gtk/glib/inert_text.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -65,7 +66,7 @@ GtkMenu* ShellMenu::native() {
     row.item = gtk_menu_item_new_with_label(plainLabel(row.entry->label()).c_str());
     // Picks run on the UI thread: the client's actions only hand work on and never block.
     ShellMenuItem* entry = row.entry.get();
-    connectAction(row.item, "activate", [entry] { entry->pick(); });
+    connect(row.item, "activate", [entry](GtkWidget*) { entry->pick(); }).release();
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), row.item);
   }
   gtk_widget_show_all(menu_.get());

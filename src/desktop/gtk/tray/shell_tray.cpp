@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-tray-shell-tray"
 #include "desktop/gtk/tray/shell_tray.hpp"
 
 #include <libayatana-appindicator/app-indicator.h>
@@ -10,10 +11,12 @@ namespace kv::desktop::gtk {
 
 ShellTray::~ShellTray() { remove(); }
 
-void ShellTray::setIcon(std::span<const unsigned char> png) {
+void ShellTray::setIcon(std::span<const unsigned char> png,
+                        std::span<const unsigned char> largePng) {
   {
     std::lock_guard lock(mutex_);
     png_.assign(png.begin(), png.end());
+    largePng_.assign(largePng.begin(), largePng.end());
   }
   shell_.ui.call([this] {
     if (indicator_) applyIcon();
@@ -67,13 +70,13 @@ void ShellTray::remove() {
 }
 
 void ShellTray::applyIcon() {
-  std::vector<unsigned char> png;
+  std::vector<unsigned char> png, large;
   {
     std::lock_guard lock(mutex_);
     png = png_;
+    large = largePng_;
   }
   if (png.empty() || !folder_) return;
-  std::vector<unsigned char> large(largeIcon_.begin(), largeIcon_.end());
   if (count_ > 0) {
     png = drawBadge(png, kv::rules::badgeText(count_));
     if (!large.empty()) large = drawBadge(large, kv::rules::badgeText(count_));

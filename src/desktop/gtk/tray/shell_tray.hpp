@@ -20,16 +20,15 @@ namespace kv::desktop::gtk {
 // The status icon: an AppIndicator with the tray image and the attached menu.
 class ShellTray final : public Tray {
  public:
-  // largeIcon: the same design drawn large, for panels that draw the icon big or at 2x.
-  ShellTray(ShellContext& shell, std::string appId, std::span<const unsigned char> largeIcon)
-      : shell_(shell), appId_(std::move(appId)), largeIcon_(largeIcon) {}
+  ShellTray(ShellContext& shell, std::string appId) : shell_(shell), appId_(std::move(appId)) {}
   ShellTray(const ShellTray&) = delete;
   ShellTray& operator=(const ShellTray&) = delete;
   ShellTray(ShellTray&&) = delete;
   ShellTray& operator=(ShellTray&&) = delete;
   ~ShellTray() override;
 
-  void setIcon(std::span<const unsigned char> png) override;
+  void setIcon(std::span<const unsigned char> png,
+               std::span<const unsigned char> largePng) override;
   void setTooltip(const std::string& text) override;
   void attach(Menu& menu) override;
 
@@ -47,9 +46,9 @@ class ShellTray final : public Tray {
 
   ShellContext& shell_;
   const std::string appId_;
-  const std::span<const unsigned char> largeIcon_;  // embedded in the program: lives as long
   std::mutex mutex_;
   std::vector<unsigned char> png_;
+  std::vector<unsigned char> largePng_;
   std::string tooltip_;
   ShellMenu* menu_ = nullptr;
   unsigned count_ = 0;  // UI thread

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-tray-tray-badge"
 #include "desktop/gtk/tray/tray_badge.hpp"
 
 #include <gdk/gdk.h>

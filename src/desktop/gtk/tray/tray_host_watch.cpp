@@ -1,4 +1,7 @@
+#define G_LOG_DOMAIN "kv-tray-tray-host-watch"
 #include "desktop/gtk/tray/tray_host_watch.hpp"
+
+#include "desktop/gtk/glib/caught.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -19,9 +22,11 @@ void TrayHostWatch::appeared(GDBusConnection*, const gchar*, const gchar*, gpoin
 void TrayHostWatch::vanished(GDBusConnection*, const gchar*, gpointer self) noexcept {
   auto* watch = static_cast<TrayHostWatch*>(self);
   watch->shell_.trayHost = TrayHost::absent;
+  g_debug("windows kept in the task bar: the panel's status icon host went away");
   try {
     if (watch->onLost_) watch->onLost_();
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "keeping the windows reachable");
   }
 }
 

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-tray-tray-icon-theme"
 #include "desktop/gtk/tray/tray_icon_theme.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-web-downloads"
 #include "desktop/gtk/web/downloads.hpp"
 
 #include <fcntl.h>
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "rules/download_name.hpp"
 
 namespace kv::desktop::gtk {
@@ -25,20 +29,6 @@ bool exists(const std::string& path) {
 // Renames without ever replacing what is at `to`.
 bool renameNoReplace(const std::string& from, const std::string& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
-struct SaveAction {
-  Downloads* downloads;
-  WebKitWebView* view;
-  std::string uri;
-};
-
-void onSaveActivated(GSimpleAction*, GVariant*, gpointer data) noexcept {
-  auto* save = static_cast<SaveAction*>(data);
-  try {
-    save->downloads->saveForUser(save->view, save->uri);
-  } catch (...) {
-  }
 }
 
 }  // namespace
@@ -68,7 +58,7 @@ std::string Downloads::folder() {
   const std::string home = g_get_home_dir();
   // GLib answers the home folder itself when no download folder is set up.
   std::string path = special && *special && home != special ? special : home + "/Downloads";
-  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) return {};
+  if (!makeOwnFolder(path)) return {};
   return path;
 }
 
@@ -87,6 +77,7 @@ void Downloads::started(WebKitDownload* download) {
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const auto expected = std::find(expected_.begin(), expected_.end(), uri ? uri : "");
   if (!uri || expected == expected_.end()) {
+    g_debug("download cancelled: not one the rules allowed");
     webkit_download_cancel(download);
     return;
   }
@@ -94,9 +85,15 @@ void Downloads::started(WebKitDownload* download) {
   auto active = std::make_unique<Active>();
   active->download = retain(download);
   active->signals.push_back(
-      connectSignal(download, "decide-destination", onDecideDestination, this));
-  active->signals.push_back(connectSignal(download, "failed", onFailed, this));
-  active->signals.push_back(connectSignal(download, "finished", onFinished, this));
+      connect(download, "decide-destination", [this](WebKitDownload* download, gchar* suggested) {
+        onDecideDestination(download, suggested);
+        return gboolean(TRUE);
+      }));
+  active->signals.push_back(connect(download, "failed", [this](WebKitDownload* download, GError*) {
+    if (Active* active = find(download)) active->failed = true;
+  }));
+  active->signals.push_back(
+      connect(download, "finished", [this](WebKitDownload* download) { onFinished(download); }));
   active_.push_back(std::move(active));
 }
 
@@ -106,51 +103,42 @@ Downloads::Active* Downloads::find(WebKitDownload* download) {
   return nullptr;
 }
 
-gboolean Downloads::onDecideDestination(WebKitDownload* download, gchar* suggested,
-                                        gpointer self) noexcept {
-  auto* downloads = static_cast<Downloads*>(self);
+void Downloads::onDecideDestination(WebKitDownload* download, const gchar* suggested) {
   try {
-    Active* active = downloads->find(download);
-    if (!active) return TRUE;
+    Active* active = find(download);
+    if (!active) return;
     active->folder = folder();
     active->name = kv::rules::safeDownloadName(suggested ? suggested : "");
     if (active->folder.empty()) {
+      g_debug("download cancelled: no download folder");
       webkit_download_cancel(download);
-      return TRUE;
+      return;
     }
     // A hidden name of this download's own; the final name is taken only once it is complete.
     active->temporary = active->folder + "/." + active->name.substr(0, 64) + "." +
                         std::to_string(g_random_int()) + kPartSuffix;
     GCharPtr uri(g_filename_to_uri(active->temporary.c_str(), nullptr, nullptr));
     if (!uri) {
+      g_debug("download cancelled: no file address for its folder");
       webkit_download_cancel(download);
-      return TRUE;
+      return;
     }
     webkit_download_set_allow_overwrite(download, FALSE);
     webkit_download_set_destination(download, uri.get());
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "choosing a download's file");
     webkit_download_cancel(download);
   }
-  return TRUE;
 }
 
-void Downloads::onFailed(WebKitDownload* download, GError*, gpointer self) noexcept {
-  if (Active* active = static_cast<Downloads*>(self)->find(download)) active->failed = true;
-}
-
-void Downloads::onFinished(WebKitDownload* download, gpointer self) noexcept {
-  auto* downloads = static_cast<Downloads*>(self);
-  try {
-    const auto at =
-        std::find_if(downloads->active_.begin(), downloads->active_.end(),
-                     [download](const auto& a) { return a->download.get() == download; });
-    if (at == downloads->active_.end()) return;
-    std::unique_ptr<Active> active = std::move(*at);
-    downloads->active_.erase(at);
-    active->signals.clear();
-    downloads->finish(*active);
-  } catch (...) {
-  }
+void Downloads::onFinished(WebKitDownload* download) {
+  const auto at = std::find_if(active_.begin(), active_.end(),
+                               [download](const auto& a) { return a->download.get() == download; });
+  if (at == active_.end()) return;
+  std::unique_ptr<Active> active = std::move(*at);
+  active_.erase(at);
+  active->signals.clear();
+  finish(*active);
 }
 
 void Downloads::finish(Active& active) {
@@ -164,6 +152,7 @@ void Downloads::finish(Active& active) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = kv::rules::unusedDownloadName(active.name, taken);
       if (renameNoReplace(active.temporary, active.folder + "/" + name)) {
+        g_debug("download saved: complete");
         if (notify_) notify_("download-" + name, "Download complete", name);
         return;
       }
@@ -171,6 +160,7 @@ void Downloads::finish(Active& active) {
     }
   }
   if (!active.temporary.empty()) ::unlink(active.temporary.c_str());
+  g_debug("download dropped: %s", active.failed ? "it failed" : "no free name for it");
   if (notify_) notify_("download-" + shown, "Download failed", shown);
 }
 
@@ -205,9 +195,11 @@ void Downloads::adaptContextMenu(WebKitWebView* view, WebKitContextMenu* menu,
     webkit_context_menu_remove(menu, item);
     if (!uri || !*uri) continue;
     GObjectPtr<GSimpleAction> action(g_simple_action_new("kv-save", nullptr));
-    g_signal_connect_data(
-        action.get(), "activate", G_CALLBACK(onSaveActivated), new SaveAction{this, view, uri},
-        [](gpointer data, GClosure*) { delete static_cast<SaveAction*>(data); }, GConnectFlags{});
+    connect(action.get(), "activate",
+            [this, view, target = std::string(uri)](GSimpleAction*, GVariant*) {
+              saveForUser(view, target);
+            })
+        .release();
     webkit_context_menu_insert(
         menu,
         webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), entry->label, nullptr),

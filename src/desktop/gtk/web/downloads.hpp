@@ -39,9 +39,8 @@ class Downloads final {
 
  private:
   struct Active;
-  static gboolean onDecideDestination(WebKitDownload*, gchar* suggested, gpointer self) noexcept;
-  static void onFailed(WebKitDownload*, GError*, gpointer self) noexcept;
-  static void onFinished(WebKitDownload*, gpointer self) noexcept;
+  void onDecideDestination(WebKitDownload* download, const gchar* suggested);
+  void onFinished(WebKitDownload* download);
   Active* find(WebKitDownload* download);
   void finish(Active& active);
 

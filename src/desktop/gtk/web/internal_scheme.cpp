@@ -1,6 +1,8 @@
+#define G_LOG_DOMAIN "kv-web-internal-scheme"
 #include "desktop/gtk/web/internal_scheme.hpp"
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "rules/internal_scheme.hpp"
 
 namespace kv::desktop::gtk {
 namespace {
@@ -13,7 +15,8 @@ void serveEmptyPage(WebKitURISchemeRequest* request, gpointer) noexcept {
 }  // namespace
 
 void registerInternalScheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, internalScheme, serveEmptyPage, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, kv::rules::internalScheme, serveEmptyPage,
+                                         nullptr, nullptr);
 }
 
 }  // namespace kv::desktop::gtk

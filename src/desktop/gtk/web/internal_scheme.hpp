@@ -3,11 +3,8 @@
 
 namespace kv::desktop::gtk {
 
-// The scheme of the shell's internal page origin: an empty page, never the network.
-inline constexpr char internalScheme[] = "kv-shell";
-inline constexpr char internalOrigin[] = "kv-shell://app/";
-
-// Serves the internal scheme in context: every address answers with an empty page.
+// Serves the internal scheme (kv::rules::internalScheme) in context: every address answers with an
+// empty page.
 void registerInternalScheme(WebKitWebContext* context);
 
 }  // namespace kv::desktop::gtk

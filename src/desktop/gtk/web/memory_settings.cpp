@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-web-memory-settings"
 #include "desktop/gtk/web/memory_settings.hpp"
 
 namespace kv::desktop::gtk {

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-web-navigation-policy"
 #include "desktop/gtk/web/navigation_policy.hpp"
 
 #include <libsoup/soup.h>
@@ -39,6 +40,24 @@ bool isDownload(WebKitResponsePolicyDecision* decision) {
   return attachment;
 }
 
+// For the debug log: the target's host, never its path or query.
+std::string hostOf(const std::string& target) {
+  const std::string host = kv::rules::hostWithPort(target);
+  return host.empty() ? "(no host)" : host;
+}
+
+const char* answerText(kv::rules::Navigation answer) {
+  switch (answer) {
+    case kv::rules::Navigation::allow:
+      return "allowed";
+    case kv::rules::Navigation::toBrowser:
+      return "handed to the browser";
+    case kv::rules::Navigation::refuse:
+      return "refused";
+  }
+  return "?";
+}
+
 }  // namespace
 
 void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
@@ -70,6 +89,9 @@ kv::rules::Navigation NavigationPolicy::judgeMainFrame(const std::string& target
                                          .post = post,
                                          .byClient = loadByClient_};
   const kv::rules::Navigation answer = kv::rules::decideNavigation(facts);
+  g_debug("navigation %s: main frame to %s%s%s%s", answerText(answer), hostOf(target).c_str(),
+          redirected_ ? ", redirected" : "", post ? ", a form post" : "",
+          loadByClient_ ? ", the client's own load" : "");
   if (answer == kv::rules::Navigation::toBrowser && actions_.toBrowser) actions_.toBrowser(target);
   return answer;
 }
@@ -108,6 +130,7 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
                                          .frame = kv::rules::Frame::child,
                                          .byClient = !clientUri_.empty() && target == clientUri_};
   if (kv::rules::decideNavigation(facts) == kv::rules::Navigation::allow) return FALSE;
+  g_debug("navigation refused: to %s, an address no frame may load", hostOf(target).c_str());
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return TRUE;
 }
@@ -118,7 +141,13 @@ gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decis
   const std::string target = uriOf(webkit_navigation_action_get_request(action));
   // The client has one window: WebKit never makes another.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  switch (kv::rules::decideNewWindow(siteHost_, target)) {
+  const kv::rules::NewWindow answer = kv::rules::decideNewWindow(siteHost_, target);
+  g_debug("new window %s: to %s",
+          answer == kv::rules::NewWindow::mainWindow  ? "loaded in the main window"
+          : answer == kv::rules::NewWindow::toBrowser ? "handed to the browser"
+                                                      : "refused",
+          hostOf(target).c_str());
+  switch (answer) {
     case kv::rules::NewWindow::mainWindow:
       if (actions_.loadHere) actions_.loadHere(target);
       break;
@@ -144,7 +173,10 @@ gboolean NavigationPolicy::decideResponse(WebKitResponsePolicyDecision* decision
   if (!isDownload(decision)) return FALSE;  // WebKit shows it
   const kv::rules::DownloadFacts facts{
       .siteHost = siteHost_, .pageHost = pageHost_, .frame = frame};
-  if (kv::rules::decideDownload(facts) == kv::rules::Download::save) {
+  const bool save = kv::rules::decideDownload(facts) == kv::rules::Download::save;
+  g_debug("download %s: from %s in the %s frame", save ? "allowed" : "refused",
+          hostOf(target).c_str(), mainFrame ? "main" : "a child");
+  if (save) {
     if (actions_.expectDownload) actions_.expectDownload(target);
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
   } else {

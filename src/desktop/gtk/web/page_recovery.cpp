@@ -1,9 +1,21 @@
+#define G_LOG_DOMAIN "kv-web-page-recovery"
 #include "desktop/gtk/web/page_recovery.hpp"
 
-#include "build_config.hpp"
-
 #include <chrono>
+#include <cstddef>
 #include <string_view>
+#include <utility>
+
+#include "build_config.hpp"
+#include "desktop/gtk/glib/signal.hpp"
+
+// The pages beside this file, compiled in.
+extern const unsigned char kv_offline_html[];
+extern const std::size_t kv_offline_html_size;
+extern const unsigned char kv_crash_html[];
+extern const std::size_t kv_crash_html_size;
+extern const unsigned char kv_own_page_html[];
+extern const std::size_t kv_own_page_html_size;
 
 namespace kv::desktop::gtk {
 
@@ -34,42 +46,62 @@ std::string escapeHtml(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
 }
 
-// A page of our own: inline style, no script, nothing from the network. The button is a
-// plain link to the address the page stands in for, so it works whatever else fails.
-std::string ownPage(std::string_view heading, std::string_view text, std::string_view button,
-                    std::string_view uri) {
-  return R"(<!doctype html><html lang="en"><head><meta charset="utf-8">
-<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
-<title>)" + escapeHtml(kv::build::appName) + R"(</title><style>
-html{background:#111b21;color:#e9edef;font:16px/1.5 system-ui,sans-serif;height:100%}
-body{margin:0;display:flex;align-items:center;justify-content:center;min-height:100%}
-main{max-width:28em;padding:2em;text-align:center}h1{font-size:1.4em;font-weight:600}
-p{color:#aebac1}a{display:inline-block;margin-top:1em;padding:.55em 1.6em;border-radius:6px;
-background:#d89b2b;color:#111b21;text-decoration:none;font-weight:600}
-</style></head><body><main id="kv-recovery"><h1>)" +
-         escapeHtml(heading) + "</h1><p>" + escapeHtml(text) + "</p><a id=\"kv-retry\" href=\"" +
-         escapeHtml(uri) + "\">" + escapeHtml(button) + "</a></main></body></html>";
+std::string_view embedded(const unsigned char* bytes, std::size_t size) {
+  return {reinterpret_cast<const char*>(bytes), size};
+}
+
+// One of our own pages: its body in the frame, the app's name and the address it stands in
+// for filled in.
+std::string ownPage(std::string_view body, std::string_view uri) {
+  std::string html(embedded(kv_own_page_html, kv_own_page_html_size));
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"{{body}}", std::string(body)},
+      {"{{app}}", escapeHtml(kv::build::appName)},
+      {"{{address}}", escapeHtml(uri)}};
+  for (const auto& [name, value] : fields) {
+    for (auto at = html.find(name); at != std::string::npos;
+         at = html.find(name, at + value.size()))
+      html.replace(at, name.size(), value);
+  }
+  return html;
 }
 
 }  // namespace
 
-PageRecovery::PageRecovery(WebKitWebView* view)
-    : view_(view), cancellable_(g_cancellable_new()) {
-  signals_.push_back(
-      connectSignal(view_, "web-process-terminated", onWebProcessTerminated, this));
-  signals_.push_back(connectSignal(g_network_monitor_get_default(), "network-changed",
-                                   onNetworkChanged, this));
+PageRecovery::PageRecovery(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
+  signals_.push_back(connect(view_, "web-process-terminated",
+                             [this](WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
+                               onWebProcessTerminated(view, reason);
+                             }));
+  signals_.push_back(connect(g_network_monitor_get_default(), "network-changed",
+                             [this](GNetworkMonitor*, gboolean available) {
+                               if (available && shown_ == Shown::offline) {
+                                 g_debug("page reloaded: the network is back");
+                                 loadAgain();
+                               }
+                             }));
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_.get(), onSystemBus, this);
 }
 
@@ -103,6 +135,9 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
     return false;
   }
   ++networkFailures_;
+  g_debug("offline page shown: a network failure (%s), retry in %lld ms",
+          error && error->message ? error->message : "no message",
+          static_cast<long long>(kv::rules::offlineRetryDelay(networkFailures_).count()));
   showOwnPage(Shown::offline, uri);
   retryAfter(kv::rules::offlineRetryDelay(networkFailures_));
   return true;
@@ -110,16 +145,9 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
 
 void PageRecovery::showOwnPage(Shown kind, const std::string& uri) {
   failedUri_ = uri;
-  const std::string html =
-      kind == Shown::offline
-          ? ownPage("The site cannot be reached",
-                    std::string(kv::build::appName) +
-                        " tries again by itself, at once when the network comes back.",
-                    "Retry", uri)
-          : ownPage("The page stopped unexpectedly",
-                    std::string("It stopped several times in a minute, so ") +
-                        kv::build::appName + " waits for you.",
-                    "Reload", uri);
+  const std::string html = kind == Shown::offline
+                               ? ownPage(embedded(kv_offline_html, kv_offline_html_size), uri)
+                               : ownPage(embedded(kv_crash_html, kv_crash_html_size), uri);
   pending_ = kind;
   ownLoadPending_ = true;
   // Standing in for uri keeps the view's address, so Reload asks for the site again.
@@ -149,26 +177,19 @@ void PageRecovery::loadAgain() {
 }
 
 void PageRecovery::onWebProcessTerminated(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason,
-                                          gpointer self) noexcept {
+                                          WebKitWebProcessTerminationReason reason) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // we asked for it
-  auto* recovery = static_cast<PageRecovery*>(self);
-  try {
-    const gchar* shown = webkit_web_view_get_uri(view);
-    const std::string uri = shown ? shown : recovery->failedUri_;
-    if (recovery->restarts_.take(kv::rules::CrashRestarts::Clock::now())) {
-      recovery->retryAfter(crashReloadDelay);
-    } else if (isWebAddress(uri)) {
-      recovery->timer_.reset();
-      recovery->showOwnPage(Shown::stopped, uri);
-    }
-  } catch (...) {
+  const gchar* shown = webkit_web_view_get_uri(view);
+  const std::string uri = shown ? shown : failedUri_;
+  if (restarts_.take(kv::rules::CrashRestarts::Clock::now())) {
+    g_debug("page reloaded: the web process ended (%s)",
+            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "over its memory limit");
+    retryAfter(crashReloadDelay);
+  } else if (isWebAddress(uri)) {
+    g_debug("stopped page shown: the web process ended too often to reload");
+    timer_.reset();
+    showOwnPage(Shown::stopped, uri);
   }
-}
-
-void PageRecovery::onNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self) noexcept {
-  auto* recovery = static_cast<PageRecovery*>(self);
-  if (available && recovery->shown_ == Shown::offline) recovery->loadAgain();
 }
 
 void PageRecovery::onSystemBus(GObject*, GAsyncResult* result, gpointer self) noexcept {
@@ -191,7 +212,10 @@ void PageRecovery::onPrepareForSleep(GDBusConnection*, const gchar*, const gchar
   g_variant_get(parameters, "(b)", &goingToSleep);
   auto* recovery = static_cast<PageRecovery*>(self);
   // Awake again: whatever failed before the sleep may well work now.
-  if (!goingToSleep && recovery->shown_ != Shown::site) recovery->loadAgain();
+  if (!goingToSleep && recovery->shown_ != Shown::site) {
+    g_debug("page reloaded: the machine woke from sleep");
+    recovery->loadAgain();
+  }
 }
 
 }  // namespace kv::desktop::gtk

@@ -37,14 +37,14 @@ class PageRecovery final {
   bool loadFailed(const gchar* failingUri, const GError* error);
 
   // The view shows one of our own pages (offline or stopped), not the site.
-  bool showsOwnPage() const noexcept { return shown_ == Shown::offline || shown_ == Shown::stopped; }
+  bool showsOwnPage() const noexcept {
+    return shown_ == Shown::offline || shown_ == Shown::stopped;
+  }
 
  private:
   enum class Shown { site, webKitError, offline, stopped };
 
-  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                     gpointer self) noexcept;
-  static void onNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self) noexcept;
+  void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason);
   static void onSystemBus(GObject*, GAsyncResult* result, gpointer self) noexcept;
   static void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                 const gchar*, GVariant* parameters, gpointer self) noexcept;
@@ -57,7 +57,7 @@ class PageRecovery final {
   Shown shown_ = Shown::site;
   Shown pending_ = Shown::site;  // what the next load to start is, when it is ours
   bool ownLoadPending_ = false;
-  std::string failedUri_;        // what our page stands in for
+  std::string failedUri_;         // what our page stands in for
   unsigned networkFailures_ = 0;  // in a row
   kv::rules::CrashRestarts restarts_;
   SourceId timer_;

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-web-permissions"
 #include "desktop/gtk/web/permissions.hpp"
 
 #include "rules/permissions.hpp"
@@ -23,7 +24,11 @@ Permission kindOf(WebKitPermissionRequest* request) {
 }  // namespace
 
 void answerPermission(WebKitPermissionRequest* request, bool pageOnSite) {
-  if (kv::rules::grantPermission(kindOf(request), kv::rules::Frame::main, pageOnSite)) {
+  const bool granted =
+      kv::rules::grantPermission(kindOf(request), kv::rules::Frame::main, pageOnSite);
+  g_debug("permission %s %s: the page is %son the site", G_OBJECT_TYPE_NAME(request),
+          granted ? "granted" : "denied", pageOnSite ? "" : "not ");
+  if (granted) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);

@@ -1,8 +1,12 @@
+#define G_LOG_DOMAIN "kv-web-spell-checking"
 #include "desktop/gtk/web/spell_checking.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string_view>
+
+#include "desktop/gtk/glib/signal.hpp"
 
 namespace kv::desktop::gtk {
 namespace {
@@ -21,22 +25,14 @@ bool looksLikeLanguage(std::string_view name) {
          isUpper(name.substr(3));
 }
 
-// Runs before the view's own handler, so the key that turns checking on is checked too.
-gboolean enableSpellChecking(GtkWidget* widget, GdkEvent*, gpointer) noexcept {
-  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(enableSpellChecking),
-                                       nullptr);
-  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget));
-  if (webkit_web_context_get_spell_checking_enabled(context)) return FALSE;
-  try {
-    const auto languages = spellingLanguages(g_get_language_names());
-    std::vector<const gchar*> names;
-    for (const auto& language : languages) names.push_back(language.c_str());
-    names.push_back(nullptr);
-    webkit_web_context_set_spell_checking_languages(context, names.data());
-    webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  } catch (...) {
-  }
-  return FALSE;  // the key goes on to the page
+void enableSpellChecking(WebKitWebContext* context) {
+  if (webkit_web_context_get_spell_checking_enabled(context)) return;
+  const auto languages = spellingLanguages(g_get_language_names());
+  std::vector<const gchar*> names;
+  for (const auto& language : languages) names.push_back(language.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
 }  // namespace
@@ -53,7 +49,13 @@ std::vector<std::string> spellingLanguages(const char* const* localeNames) {
 }
 
 void enableSpellCheckingOnFirstKey(WebKitWebView* view) {
-  g_signal_connect(view, "key-press-event", G_CALLBACK(enableSpellChecking), nullptr);
+  // Runs before the view's own handler, so the key that turns checking on is checked too.
+  auto id = std::make_shared<gulong>(0);
+  *id = connect(view, "key-press-event", [id](WebKitWebView* view, GdkEvent*) {
+          g_signal_handler_disconnect(view, *id);  // GLib keeps this alive until it returns
+          enableSpellChecking(webkit_web_view_get_context(view));
+          return gboolean(FALSE);  // the key goes on to the page
+        }).release();
 }
 
 }  // namespace kv::desktop::gtk

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-web-view-drops"
 #include "desktop/gtk/web/view_drops.hpp"
 
 namespace kv::desktop::gtk {

@@ -1,12 +1,15 @@
+#define G_LOG_DOMAIN "kv-web-web-context"
 #include "desktop/gtk/web/web_context.hpp"
 
 #include <webkit2/webkit2.h>
 
+#include "desktop/gtk/app/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/cookie_store.hpp"
 #include "desktop/gtk/web/internal_scheme.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
 #include "desktop/gtk/web/web_sandbox.hpp"
+#include "rules/internal_scheme.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -44,7 +47,7 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
   registerInternalScheme(context);
   // Local: pages from the network may neither load it nor go there.
   webkit_security_manager_register_uri_scheme_as_local(
-      webkit_web_context_get_security_manager(context), internalScheme);
+      webkit_web_context_get_security_manager(context), kv::rules::internalScheme);
   return context;
 }
 

@@ -1,9 +1,8 @@
+#define G_LOG_DOMAIN "kv-web-web-sandbox"
 #include "desktop/gtk/web/web_sandbox.hpp"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,22 +30,6 @@ std::optional<std::string> sandboxUnavailable() {
     return std::string("the kernel refuses ") +
            (flags == CLONE_NEWUSER ? "user namespaces" : "mount namespaces");
   return std::nullopt;
-}
-
-std::optional<std::string> makePrivateFolder(const std::string& path) {
-  if (g_mkdir_with_parents(path.c_str(), 0700) != 0)
-    return "cannot make " + path + ": " + std::strerror(errno);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
-  struct stat info {};
-  std::optional<std::string> error;
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    error = path + " is not a folder of this user";
-  } else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
-    error = "cannot make " + path + " private: " + std::strerror(errno);
-  }
-  ::close(fd);
-  return error;
 }
 
 }  // namespace kv::desktop::gtk

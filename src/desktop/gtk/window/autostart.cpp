@@ -1,13 +1,18 @@
+#define G_LOG_DOMAIN "kv-window-autostart"
 #include "desktop/gtk/window/autostart.hpp"
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "rules/autostart.hpp"
 
 namespace kv::desktop::gtk {
@@ -38,8 +43,8 @@ bool readEnabled(const std::string& path) {
   if (fd < 0) return false;
   std::string text(maxEntrySize + 1, '\0');
   std::size_t length = 0;
-  for (ssize_t got; length < text.size() &&
-                    (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
+  for (ssize_t got;
+       length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
     length += static_cast<std::size_t>(got);
   ::close(fd);
   if (length > maxEntrySize) return false;
@@ -55,8 +60,7 @@ void write(const StartAtLogin& state, bool on) {
   const std::string exe = program();
   const auto entry = kv::rules::autostartEntry({state.name, state.comment, exe, state.icon});
   if (!entry) return;
-  GCharPtr folder(g_path_get_dirname(state.path.c_str()));
-  g_mkdir_with_parents(folder.get(), 0700);
+  makeOwnFolderFor(state.path);
   g_file_set_contents_full(state.path.c_str(), entry->data(), static_cast<gssize>(entry->size()),
                            G_FILE_SET_CONTENTS_CONSISTENT, 0644, nullptr);
 }
@@ -75,25 +79,22 @@ std::string autostartPath(const std::string& appId) {
 
 GtkWidget* makeStartAtLoginItem(const ShellContext& shell, GtkWidget* menu) {
   GtkWidget* item = gtk_check_menu_item_new_with_label("Start at Login");
-  auto* state = new StartAtLogin{autostartPath(shell.appId), shell.name, shell.description,
-                                 shell.appId};
-  g_object_set_data_full(G_OBJECT(item), "kv-start-at-login", state,
-                         +[](gpointer data) { delete static_cast<StartAtLogin*>(data); });
-  showState(GTK_CHECK_MENU_ITEM(item), state);
-  g_signal_connect(item, "toggled", G_CALLBACK(+[](GtkCheckMenuItem* check, gpointer data) noexcept {
-    auto* state = static_cast<StartAtLogin*>(data);
+  // Held by both handlers: the item's and the menu's, which may go in either order.
+  auto state = std::make_shared<StartAtLogin>(
+      StartAtLogin{autostartPath(shell.appId), shell.name, shell.description, shell.appId});
+  showState(GTK_CHECK_MENU_ITEM(item), state.get());
+  connect(GTK_CHECK_MENU_ITEM(item), "toggled", [state](GtkCheckMenuItem* check) {
     if (state->updating) return;
     try {
       write(*state, gtk_check_menu_item_get_active(check));
     } catch (...) {
+      logCaught(G_LOG_DOMAIN, "changing start at login");
     }
-    showState(check, state);
-  }), state);
-  g_signal_connect(menu, "show", G_CALLBACK(+[](GtkWidget*, gpointer check) noexcept {
-    auto* item = GTK_CHECK_MENU_ITEM(check);
-    showState(item, static_cast<StartAtLogin*>(g_object_get_data(G_OBJECT(item),
-                                                                 "kv-start-at-login")));
-  }), item);
+    showState(check, state.get());
+  }).release();
+  connect(menu, "show", [check = GTK_CHECK_MENU_ITEM(item), state](GtkWidget*) {
+    showState(check, state.get());
+  }).release();
   return item;
 }
 

@@ -1,8 +1,10 @@
+#define G_LOG_DOMAIN "kv-window-find-bar"
 #include "desktop/gtk/window/find_bar.hpp"
 
 #include <climits>
+#include <functional>
 
-#include "desktop/gtk/glib/closure.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -18,7 +20,7 @@ GtkWidget* iconButton(const char* icon, const char* tooltip, std::function<void(
   gtk_widget_set_tooltip_text(button, tooltip);
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
   gtk_widget_set_can_focus(button, FALSE);  // typing stays in the entry
-  connectAction(button, "clicked", std::move(action));
+  connect(button, "clicked", [action = std::move(action)](GtkWidget*) { action(); }).release();
   return button;
 }
 
@@ -53,11 +55,16 @@ FindBar::FindBar(WebKitWebView* view) : finder_(webkit_web_view_get_find_control
   gtk_widget_hide(bar_);
 
   // "changed", not the entry's delayed "search-changed": each key searches at once.
-  signals_.push_back(connectSignal(entry_, "changed", onChanged, this));
-  signals_.push_back(connectSignal(entry_, "activate", onActivate, this));
-  signals_.push_back(connectSignal(entry_, "key-press-event", onKeyPress, this));
-  signals_.push_back(connectSignal(finder_, "counted-matches", onCounted, this));
-  signals_.push_back(connectSignal(finder_, "failed-to-find-text", onFailed, this));
+  signals_.push_back(connect(entry_, "changed", [this](GtkWidget*) { search(); }));
+  signals_.push_back(connect(entry_, "activate", [this](GtkWidget*) { next(); }));
+  signals_.push_back(connect(entry_, "key-press-event", [this](GtkWidget*, GdkEventKey* event) {
+    return gboolean(onKeyPress(event));
+  }));
+  signals_.push_back(connect(finder_, "counted-matches",
+                             [this](WebKitFindController*, guint count) { showCount(count); }));
+  signals_.push_back(connect(finder_, "failed-to-find-text", [this](WebKitFindController*) {
+    if (isOpen() && !text().empty()) gtk_label_set_text(GTK_LABEL(status_), "no match");
+  }));
 }
 
 FindBar::~FindBar() {
@@ -111,44 +118,27 @@ void FindBar::search() {
   webkit_find_controller_count_matches(finder_, wanted.c_str(), findOptions, maxMatches);
 }
 
-void FindBar::onChanged(GtkEditable*, gpointer self) noexcept {
-  try {
-    static_cast<FindBar*>(self)->search();
-  } catch (...) {
-  }
-}
-
-void FindBar::onActivate(GtkEntry*, gpointer self) noexcept { static_cast<FindBar*>(self)->next(); }
-
-gboolean FindBar::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) noexcept {
-  auto* bar = static_cast<FindBar*>(self);
+bool FindBar::onKeyPress(const GdkEventKey* event) {
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
   if (enter && modifiers == GDK_SHIFT_MASK) {
-    bar->previous();
-    return TRUE;
+    previous();
+    return true;
   }
   if (event->keyval == GDK_KEY_Escape && modifiers == 0) {
-    bar->close();
-    return TRUE;
+    close();
+    return true;
   }
-  return FALSE;
+  return false;
 }
 
-void FindBar::onCounted(WebKitFindController*, guint count, gpointer self) noexcept {
-  auto* bar = static_cast<FindBar*>(self);
-  if (!bar->isOpen() || bar->text().empty()) return;
+void FindBar::showCount(guint count) {
+  if (!isOpen() || text().empty()) return;
   std::string status = count == 0            ? "no match"
                        : count == 1          ? "1 match"
                        : count >= maxMatches ? std::to_string(maxMatches) + "+ matches"
                                              : std::to_string(count) + " matches";
-  gtk_label_set_text(GTK_LABEL(bar->status_), status.c_str());
-}
-
-void FindBar::onFailed(WebKitFindController*, gpointer self) noexcept {
-  auto* bar = static_cast<FindBar*>(self);
-  if (bar->isOpen() && !bar->text().empty())
-    gtk_label_set_text(GTK_LABEL(bar->status_), "no match");
+  gtk_label_set_text(GTK_LABEL(status_), status.c_str());
 }
 
 }  // namespace kv::desktop::gtk

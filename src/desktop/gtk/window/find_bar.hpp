@@ -34,12 +34,8 @@ class FindBar final {
   std::string status() const;
 
  private:
-  static void onChanged(GtkEditable*, gpointer self) noexcept;
-  static void onActivate(GtkEntry*, gpointer self) noexcept;
-  static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) noexcept;
-  static void onCounted(WebKitFindController*, guint count, gpointer self) noexcept;
-  static void onFailed(WebKitFindController*, gpointer self) noexcept;
-
+  bool onKeyPress(const GdkEventKey* event);
+  void showCount(guint count);
   void search();
 
   WebKitFindController* finder_;

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "kv-window-first-size"
 #include "desktop/gtk/window/first_size.hpp"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
+#define G_LOG_DOMAIN "kv-window-menu-bar"
 #include "desktop/gtk/window/menu_bar.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
-#include "desktop/gtk/glib/closure.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/window/autostart.hpp"
 #include "desktop/gtk/window/print.hpp"
 #include "desktop/gtk/window/sign_out.hpp"
@@ -43,7 +44,7 @@ class MenuBuilder {
   GtkWidget* entry(const std::string& label, std::function<void()> action, Shortcut shortcut = {},
                    Shortcut alsoOn = {}) {
     GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
-    connectAction(item, "activate", std::move(action));
+    connect(item, "activate", [action = std::move(action)](GtkWidget*) { action(); }).release();
     if (shortcut.key) {
       gtk_widget_add_accelerator(item, "activate", accelerators_, shortcut.key, shortcut.modifiers,
                                  GTK_ACCEL_VISIBLE);
@@ -60,9 +61,9 @@ class MenuBuilder {
   GtkWidget* check(const std::string& label, bool active, std::function<void(bool)> toggled) {
     GtkWidget* item = gtk_check_menu_item_new_with_label(label.c_str());
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), active);
-    connectAction(item, "toggled", [item, toggled = std::move(toggled)] {
+    connect(item, "toggled", [toggled = std::move(toggled)](GtkWidget* item) {
       toggled(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
-    });
+    }).release();
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
     return item;
   }
@@ -92,7 +93,9 @@ void showAbout(GtkWindow* parent, const ShellContext& shell) {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   // Not gtk_dialog_run: a nested main loop would outlive a quit from the tray or a signal.
-  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  connect(dialog, "response", [](GtkWidget* dialog, gint) {
+    gtk_widget_destroy(dialog);
+  }).release();
   gtk_widget_show(dialog);
 }
 
@@ -131,7 +134,7 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
     confirmSignOut(window, view, loadSite);
   });
   menus.separator();
-  menus.entry("Quit " + shell->name, [shell] { shell->quit(); }, {GDK_KEY_q, ctrl});
+  menus.entry("Quit " + shell->name, [shell] { shell->app.quit(); }, {GDK_KEY_q, ctrl});
 
   menus.beginMenu(bar, "File");
   menus.entry("Close", [window] { gtk_window_close(window); }, {GDK_KEY_w, ctrl});

@@ -1,8 +1,11 @@
+#define G_LOG_DOMAIN "kv-window-print"
 #include "desktop/gtk/window/print.hpp"
 
 #include <memory>
 
+#include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -34,24 +37,20 @@ void printToPdf(WebKitWebView* view, const std::string& path,
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
   webkit_print_operation_set_print_settings(operation.get(), settings.get());
 
-  auto* job = new PrintJob{std::move(done), {}, retain(operation.get())};
-  g_signal_connect(operation.get(), "failed",
-                   G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) noexcept {
-                     static_cast<PrintJob*>(data)->error =
-                         error && error->message ? error->message : "printing failed";
-                   }),
-                   job);
-  g_signal_connect_data(
-      operation.get(), "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) noexcept {
-        auto* job = static_cast<PrintJob*>(data);
-        try {
-          if (job->done) job->done(job->error);
-          job->done = nullptr;
-        } catch (...) {
-        }
-        job->operation.reset();  // the emission holds its own reference until it ends
-      }),
-      job, [](gpointer data, GClosure*) { delete static_cast<PrintJob*>(data); }, GConnectFlags{});
+  // The job and the operation hold each other until it has finished.
+  auto job = std::make_shared<PrintJob>(PrintJob{std::move(done), {}, retain(operation.get())});
+  connect(operation.get(), "failed", [job](WebKitPrintOperation*, GError* error) {
+    job->error = error && error->message ? error->message : "printing failed";
+  }).release();
+  connect(operation.get(), "finished", [job](WebKitPrintOperation*) {
+    try {
+      if (job->done) job->done(job->error);
+      job->done = nullptr;
+    } catch (...) {
+      logCaught(G_LOG_DOMAIN, "reporting a finished print");
+    }
+    job->operation.reset();  // the emission holds its own reference until it ends
+  }).release();
   webkit_print_operation_print(operation.get());
 }
 

@@ -1,7 +1,10 @@
+#define G_LOG_DOMAIN "kv-window-shell-window"
 #include "desktop/gtk/window/shell_window.hpp"
 
 #include "build_config.hpp"
 #include "desktop/gtk/app/activation.hpp"
+#include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
 #include "desktop/gtk/web/permissions.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
@@ -10,8 +13,8 @@
 #include "desktop/gtk/window/first_size.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
-#include "rules/page_messages.hpp"
 #include "rules/navigation_policy.hpp"
+#include "rules/page_messages.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -125,10 +128,13 @@ void ShellWindow::build() {
   }
   const auto target = resolveWindowUrl(url);
   if (!target) {
-    shell_.fail();
+    shell_.app.fail();
     return;
   }
-  WebKitWebContext* context = clientWebContext(shell_.appId, shell_.warn);
+  WebKitWebContext* context =
+      clientWebContext(shell_.appId, [this](const std::string& message, const std::string& reason) {
+        shell_.app.warn(message, reason);
+      });
   PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
 
   // The window's initial address is the site's: its host is the one web content may stay on.
@@ -144,7 +150,10 @@ void ShellWindow::build() {
                 if (view_) webkit_web_view_load_uri(view_, url.c_str());
               },
           .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); }});
-  downloads_ = std::make_unique<Downloads>(shell_.notify);
+  downloads_ =
+      std::make_unique<Downloads>([this](std::string id, std::string title, std::string body) {
+        shell_.app.notify(std::move(id), std::move(title), std::move(body));
+      });
 
   contentManager_.reset(webkit_user_content_manager_new());
   // Only in the client's own world: the page's scripts and frames never see the channel.
@@ -164,15 +173,37 @@ void ShellWindow::build() {
   alerts_->attach(view_);
   recovery_ = std::make_unique<PageRecovery>(view_);
   refuseDrops(view_);
-  signals_.push_back(connectSignal(view_, "load-changed", onLoadChanged, this));
-  signals_.push_back(connectSignal(view_, "load-failed", onLoadFailed, this));
-  signals_.push_back(connectSignal(contentManager_.get(), "script-message-received::external",
-                                   onScriptMessage, this));
-  signals_.push_back(connectSignal(view_, "decide-policy", onDecidePolicy, this));
-  signals_.push_back(connectSignal(view_, "permission-request", onPermissionRequest, this));
-  signals_.push_back(connectSignal(view_, "enter-fullscreen", onEnterFullscreen, this));
-  signals_.push_back(connectSignal(view_, "context-menu", onContextMenu, this));
-  signals_.push_back(connectSignal(context, "download-started", onDownloadStarted, this));
+  signals_.push_back(
+      connect(view_, "load-changed",
+              [this](WebKitWebView* view, WebKitLoadEvent event) { onLoadChanged(view, event); }));
+  signals_.push_back(connect(view_, "load-failed",
+                             [this](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error) {
+                               return gboolean(onLoadFailed(uri, error));
+                             }));
+  signals_.push_back(connect(contentManager_.get(), "script-message-received::external",
+                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+                               onScriptMessage(result);
+                             }));
+  signals_.push_back(connect(
+      view_, "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        return gboolean(onDecidePolicy(decision, type));
+      }));
+  signals_.push_back(connect(view_, "permission-request",
+                             [this](WebKitWebView*, WebKitPermissionRequest* request) {
+                               return gboolean(onPermissionRequest(request));
+                             }));
+  signals_.push_back(connect(view_, "enter-fullscreen",
+                             [this](WebKitWebView*) { return gboolean(onEnterFullscreen()); }));
+  signals_.push_back(connect(
+      view_, "context-menu",
+      [this](WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
+        if (downloads_) downloads_->adaptContextMenu(view, menu, hit);
+        return gboolean(FALSE);  // the menu shows
+      }));
+  signals_.push_back(connect(
+      context, "download-started",
+      [this](WebKitWebContext*, WebKitDownload* download) { onDownloadStarted(download); }));
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
   policy_->clientLoads(*target);
@@ -204,10 +235,10 @@ void ShellWindow::build() {
   gtk_window_add_accel_group(window, accelerators);
   g_object_unref(accelerators);  // the window holds it now
   findBar_ = std::make_unique<FindBar>(view_);
-  GtkWidget* menuBar = buildMenuBar(
-      {window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); }, findBar_.get(),
-       [this] { setUrl(settings_.url); }},
-      accelerators);
+  GtkWidget* menuBar =
+      buildMenuBar({window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); },
+                    findBar_.get(), [this] { setUrl(settings_.url); }},
+                   accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
@@ -217,8 +248,9 @@ void ShellWindow::build() {
 
   unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
   unread_->attach(view_, window);
-  signals_.push_back(connectSignal(window_, "delete-event", onDeleteEvent, this));
-  signals_.push_back(connectSignal(window_, "destroy", onDestroy, this));
+  signals_.push_back(connect(window_, "delete-event",
+                             [this](GtkWidget*, GdkEvent*) { return gboolean(onDeleteEvent()); }));
+  signals_.push_back(connect(window_, "destroy", [this](GtkWidget*) { onDestroy(); }));
 }
 
 void ShellWindow::destroyNative() {
@@ -300,150 +332,141 @@ bool ShellWindow::closeRequested() {
   return false;
 }
 
-gboolean ShellWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept {
+bool ShellWindow::onDeleteEvent() {
   try {
-    return static_cast<ShellWindow*>(self)->closeRequested() ? TRUE : FALSE;
+    return closeRequested();
   } catch (...) {
-    return TRUE;  // a hook that failed keeps the window rather than losing it
+    logCaught(G_LOG_DOMAIN, "a close hook");
+    g_debug("close kept: a hook failed");
+    return true;  // a hook that failed keeps the window rather than losing it
   }
 }
 
-void ShellWindow::onDestroy(GtkWidget*, gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
-  window->memory_.reset();
-  window->recovery_.reset();
-  window->window_ = nullptr;
-  window->view_ = nullptr;
+void ShellWindow::onDestroy() {
+  memory_.reset();
+  recovery_.reset();
+  window_ = nullptr;
+  view_ = nullptr;
 }
 
-void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
-  try {
-    if (window->policy_) window->policy_->loadChanged(view, event);
-    if (event == WEBKIT_LOAD_STARTED) {
-      window->loadFailed_ = false;
-      window->loadCancelled_ = false;
-      if (window->recovery_) window->recovery_->loadStarted();
-      return;
-    }
-    if (event == WEBKIT_LOAD_COMMITTED) window->hasDocument_ = true;
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    window->hasDocument_ = true;
-    if (window->recovery_) window->recovery_->loadFinished();
-    std::string script;
-    if (!(window->recovery_ && window->recovery_->showsOwnPage())) {
-      std::lock_guard lock(window->mutex_);
-      script = window->lastScript_;
-    }
-    // A fresh document is decorated at once, not at the next scheduled run.
-    if (!script.empty()) {
-      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, clientScriptWorld, nullptr,
-                                          nullptr, nullptr, nullptr);
-    }
-    // A load cut short by the next one is not the end of the first load.
-    if (!window->firstLoadEnded_ && !window->loadCancelled_)
-      window->firstLoadEnded(window->loadFailed_);
-  } catch (...) {
+void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
+  if (policy_) policy_->loadChanged(view, event);
+  if (event == WEBKIT_LOAD_STARTED) {
+    loadFailed_ = false;
+    loadCancelled_ = false;
+    if (recovery_) recovery_->loadStarted();
+    return;
   }
+  if (event == WEBKIT_LOAD_COMMITTED) hasDocument_ = true;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  hasDocument_ = true;
+  if (recovery_) recovery_->loadFinished();
+  std::string script;
+  if (!(recovery_ && recovery_->showsOwnPage())) {
+    std::lock_guard lock(mutex_);
+    script = lastScript_;
+  }
+  // A fresh document is decorated at once, not at the next scheduled run.
+  if (!script.empty()) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, clientScriptWorld, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  // A load cut short by the next one is not the end of the first load.
+  if (!firstLoadEnded_ && !loadCancelled_) firstLoadEnded(loadFailed_);
 }
 
-gboolean ShellWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri,
-                                 GError* error, gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
+bool ShellWindow::onLoadFailed(const gchar* failingUri, GError* error) {
   // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
   // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
   // error page would replace the site.
   bool refused = false;
   try {
-    refused = window->policy_ && window->policy_->refusedFailure(failingUri ? failingUri : "");
+    refused = policy_ && policy_->refusedFailure(failingUri ? failingUri : "");
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "checking a failed load");
   }
   if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    window->loadCancelled_ = true;
-    return TRUE;
+    g_debug("failed load hidden: %s",
+            refused ? "the rules kept it out of the window" : "not an address the view shows");
+    loadCancelled_ = true;
+    return true;
   }
   // A network failure shows our offline page, whose load is the one that ends this one.
   try {
-    if (window->recovery_ && window->recovery_->loadFailed(failingUri, error)) {
-      window->loadCancelled_ = true;
-      return TRUE;
+    if (recovery_ && recovery_->loadFailed(failingUri, error)) {
+      loadCancelled_ = true;
+      return true;
     }
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "recovering a failed load");
   }
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-    window->loadCancelled_ = true;
+    loadCancelled_ = true;
   } else {
-    window->loadFailed_ = true;
+    loadFailed_ = true;
   }
-  return FALSE;  // WebKit shows its error page
+  return false;  // WebKit shows its error page
 }
 
-void ShellWindow::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
-  try {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                             : jsc_value_to_json(value, 0));
-    // undefined has no JSON text; it still counts as a message, an empty one.
-    std::string message = text ? text.get() : "";
-    if (message.size() > kMaxPageMessageBytes) return;
-    window->deliverPageMessage(message);
-  } catch (...) {
+void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                           : jsc_value_to_json(value, 0));
+  // undefined has no JSON text; it still counts as a message, an empty one.
+  std::string message = text ? text.get() : "";
+  if (message.size() > kMaxPageMessageBytes) {
+    g_debug("page message dropped: %zu bytes, over the limit", message.size());
+    return;
   }
+  deliverPageMessage(message);
 }
 
-gboolean ShellWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
+bool ShellWindow::onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   try {
-    if (window->policy_) return window->policy_->decide(decision, type);
+    if (policy_) return policy_->decide(decision, type);
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "deciding a navigation");
   }
   // Whatever went wrong, nothing goes ahead undecided.
+  g_debug("navigation ignored: no policy could decide it");
   webkit_policy_decision_ignore(decision);
-  return TRUE;
+  return true;
 }
 
-gboolean ShellWindow::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                        gpointer self) noexcept {
+bool ShellWindow::onPermissionRequest(WebKitPermissionRequest* request) {
   try {
-    answerPermission(request, static_cast<ShellWindow*>(self)->pageOnSite());
+    answerPermission(request, pageOnSite());
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "answering a permission request");
+    g_debug("permission denied: the answer failed");
     webkit_permission_request_deny(request);
   }
-  return TRUE;
+  return true;
 }
 
-gboolean ShellWindow::onEnterFullscreen(WebKitWebView*, gpointer self) noexcept {
+bool ShellWindow::onEnterFullscreen() {
   try {
-    return allowFullscreen(static_cast<ShellWindow*>(self)->pageOnSite()) ? FALSE : TRUE;
+    const bool allowed = allowFullscreen(pageOnSite());
+    g_debug("full screen %s: %s", allowed ? "allowed" : "refused",
+            allowed ? "the page is on the site" : "the page is not on the site");
+    return !allowed;
   } catch (...) {
-    return TRUE;
+    logCaught(G_LOG_DOMAIN, "deciding full screen");
+    return true;
   }
 }
 
-gboolean ShellWindow::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
-                                  WebKitHitTestResult* hit, gpointer self) noexcept {
+void ShellWindow::onDownloadStarted(WebKitDownload* download) {
   try {
-    auto* window = static_cast<ShellWindow*>(self);
-    if (window->downloads_) window->downloads_->adaptContextMenu(view, menu, hit);
-  } catch (...) {
-  }
-  return FALSE;  // the menu shows
-}
-
-void ShellWindow::onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
-                                  gpointer self) noexcept {
-  auto* window = static_cast<ShellWindow*>(self);
-  try {
-    if (window->downloads_ && webkit_download_get_web_view(download) == window->view_) {
-      window->downloads_->started(download);
+    if (downloads_ && webkit_download_get_web_view(download) == view_) {
+      downloads_->started(download);
       return;
     }
+    g_debug("download cancelled: not from this window's view");
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "starting a download");
   }
   webkit_download_cancel(download);
 }

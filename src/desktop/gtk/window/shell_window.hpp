@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,22 +57,15 @@ class ShellWindow final : public Window {
   void presentFromNotification(const std::string& activationToken);
 
  private:
-  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) noexcept;
-  static void onDestroy(GtkWidget*, gpointer self) noexcept;
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
-  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
-                               gpointer self) noexcept;
-  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                              gpointer self) noexcept;
-  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
-  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                      gpointer self) noexcept;
-  static gboolean onEnterFullscreen(WebKitWebView*, gpointer self) noexcept;
-  static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
-                                WebKitHitTestResult* hit, gpointer self) noexcept;
-  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download,
-                                gpointer self) noexcept;
+  bool onDeleteEvent();
+  void onDestroy();
+  void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event);
+  bool onLoadFailed(const gchar* failingUri, GError* error);
+  void onScriptMessage(WebKitJavascriptResult* result);
+  bool onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  bool onPermissionRequest(WebKitPermissionRequest* request);
+  bool onEnterFullscreen();
+  void onDownloadStarted(WebKitDownload* download);
   void deliverPageMessage(const std::string& message);
   bool pageOnSite() const;
 

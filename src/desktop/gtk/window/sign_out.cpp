@@ -1,6 +1,10 @@
+#define G_LOG_DOMAIN "kv-window-sign-out"
 #include "desktop/gtk/window/sign_out.hpp"
 
 #include <memory>
+
+#include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -26,18 +30,22 @@ void cleared(GObject* manager, GAsyncResult* result, gpointer data) noexcept {
   try {
     if (clearing->loadSite) clearing->loadSite();
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "loading the site after sign out");
   }
 }
 
-void answered(GtkDialog* dialog, gint response, gpointer data) noexcept {
-  std::unique_ptr<Clearing> clearing(static_cast<Clearing*>(data));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-  if (response != GTK_RESPONSE_ACCEPT) return;
+void answered(GtkWidget* dialog, gint response, std::unique_ptr<Clearing> clearing) {
+  gtk_widget_destroy(dialog);
+  if (response != GTK_RESPONSE_ACCEPT) {
+    g_debug("sign out cancelled: the user said no");
+    return;
+  }
   gpointer view = g_weak_ref_get(&clearing->view);
   if (!view) return;
-  WebKitWebsiteDataManager* manager =
-      webkit_web_context_get_website_data_manager(webkit_web_view_get_context(WEBKIT_WEB_VIEW(view)));
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(
+      webkit_web_view_get_context(WEBKIT_WEB_VIEW(view)));
   g_object_unref(view);
+  g_debug("sign out confirmed: clearing all web data");
   // A time span of 0 clears everything, whenever it was stored.
   webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, cleared,
                                     clearing.release());
@@ -48,8 +56,7 @@ void answered(GtkDialog* dialog, gint response, gpointer data) noexcept {
 void confirmSignOut(GtkWindow* parent, WebKitWebView* view, std::function<void()> loadSite) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                             "Sign out and clear data?");
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Sign out and clear data?");
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
       "You will be signed out of the site. Its cookies, stored data and cache are removed from "
@@ -60,8 +67,12 @@ void confirmSignOut(GtkWindow* parent, WebKitWebView* view, std::function<void()
   gtk_style_context_add_class(gtk_widget_get_style_context(confirm), "destructive-action");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   // Not gtk_dialog_run: a nested main loop would outlive a quit from the tray or a signal.
-  g_signal_connect(dialog, "response", G_CALLBACK(answered),
-                   new Clearing(view, std::move(loadSite)));
+  connect(dialog, "response",
+          [clearing = std::make_unique<Clearing>(view, std::move(loadSite))](
+              GtkWidget* dialog, gint response) mutable {
+            answered(dialog, response, std::move(clearing));
+          })
+      .release();
   gtk_widget_show(dialog);
 }
 

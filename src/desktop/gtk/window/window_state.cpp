@@ -1,9 +1,13 @@
+#define G_LOG_DOMAIN "kv-window-window-state"
 #include "desktop/gtk/window/window_state.hpp"
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -78,9 +82,17 @@ void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::Wind
 WindowState::WindowState(std::string path, GtkWindow* window, WebKitWebView* view,
                          kv::rules::WindowState saved)
     : path_(std::move(path)), window_(window), view_(view), state_(std::move(saved)) {
-  signals_.push_back(connectSignal(window_, "configure-event", onConfigure, this));
-  signals_.push_back(connectSignal(window_, "window-state-event", onWindowState, this));
-  signals_.push_back(connectSignal(view_, "notify::zoom-level", onZoom, this));
+  signals_.push_back(connect(window_, "configure-event", [this](GtkWindow*, GdkEvent*) {
+    changed();
+    return gboolean(FALSE);  // GTK still handles the event
+  }));
+  signals_.push_back(
+      connect(window_, "window-state-event", [this](GtkWindow*, GdkEventWindowState* event) {
+        onWindowState(event);
+        return gboolean(FALSE);
+      }));
+  signals_.push_back(
+      connect(view_, "notify::zoom-level", [this](WebKitWebView*, GParamSpec*) { changed(); }));
 }
 
 void WindowState::changed() {
@@ -113,31 +125,18 @@ void WindowState::saveNow() {
   }
   state_.zoom = webkit_web_view_get_zoom_level(view_);
   const std::string text = kv::rules::writeWindowState(state_);
-  GCharPtr folder(g_path_get_dirname(path_.c_str()));
-  g_mkdir_with_parents(folder.get(), 0700);
+  makeOwnFolderFor(path_);
   g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
                            G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
 }
 
-gboolean WindowState::onConfigure(GtkWidget*, GdkEvent*, gpointer self) noexcept {
-  static_cast<WindowState*>(self)->changed();
-  return FALSE;  // GTK still handles the event
-}
-
-gboolean WindowState::onWindowState(GtkWidget*, GdkEventWindowState* event,
-                                     gpointer self) noexcept {
-  auto* memory = static_cast<WindowState*>(self);
+void WindowState::onWindowState(const GdkEventWindowState* event) {
   const auto state = event->new_window_state;
-  memory->fullscreen_ = state & GDK_WINDOW_STATE_FULLSCREEN;
+  fullscreen_ = state & GDK_WINDOW_STATE_FULLSCREEN;
   // A minimised or hidden window keeps the maximised state it had.
   if (!(state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN)))
-    memory->state_.maximized = state & GDK_WINDOW_STATE_MAXIMIZED;
-  memory->changed();
-  return FALSE;
-}
-
-void WindowState::onZoom(GObject*, GParamSpec*, gpointer self) noexcept {
-  static_cast<WindowState*>(self)->changed();
+    state_.maximized = state & GDK_WINDOW_STATE_MAXIMIZED;
+  changed();
 }
 
 }  // namespace kv::desktop::gtk

@@ -28,7 +28,7 @@ void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::Wind
 class WindowState final {
  public:
   WindowState(std::string path, GtkWindow* window, WebKitWebView* view,
-               kv::rules::WindowState saved);
+              kv::rules::WindowState saved);
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
   WindowState(WindowState&&) = delete;
@@ -39,9 +39,7 @@ class WindowState final {
   void saveNow();
 
  private:
-  static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self) noexcept;
-  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
-  static void onZoom(GObject*, GParamSpec*, gpointer self) noexcept;
+  void onWindowState(const GdkEventWindowState* event);
   void changed();
 
   const std::string path_;

@@ -1,9 +1,10 @@
+#define G_LOG_DOMAIN "kv-window-window-url"
 #include "desktop/gtk/window/window_url.hpp"
 
 #include <glib.h>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
-#include "desktop/gtk/web/internal_scheme.hpp"
+#include "rules/internal_scheme.hpp"
 #include "rules/url.hpp"
 
 namespace kv::desktop::gtk {
@@ -16,8 +17,8 @@ std::optional<std::string> resolveWindowUrl(const std::string& url) {
     return url;
   }
   GErrorHolder error;
-  GCharPtr resolved(
-      g_uri_resolve_relative(internalOrigin, url.c_str(), G_URI_FLAGS_NONE, error.out()));
+  GCharPtr resolved(g_uri_resolve_relative(kv::rules::internalOrigin, url.c_str(), G_URI_FLAGS_NONE,
+                                           error.out()));
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
 }
