@@ -1,0 +1,31 @@
+#include "rules/new_windows.hpp"
+
+namespace kv::rules {
+
+namespace {
+
+// The documents the engine makes itself: a new window's first one, and a frame's inline one.
+bool isEmptyDocument(std::string_view target) {
+  return target == "about:blank" || target == "about:srcdoc";
+}
+
+}  // namespace
+
+WindowRequest decideWindowRequest(const WindowRequestFacts& facts) {
+  const auto target = originOf(facts.target);
+  if (!target || !facts.userAction) return WindowRequest::refuse;
+  if (*target == facts.site) return WindowRequest::mainWindow;
+  if (!facts.features) return WindowRequest::askAgain;
+  if (!*facts.features) return WindowRequest::toBrowser;
+  if (!facts.fromSiteMainFrame) return WindowRequest::askAgain;
+  if (!*facts.fromSiteMainFrame) return WindowRequest::toBrowser;
+  return facts.popupOpen ? WindowRequest::raisePopup : WindowRequest::signInPopup;
+}
+
+PopupNavigation decidePopupNavigation(std::string_view target, bool newWindow, bool userAction) {
+  const bool web = originOf(target).has_value();
+  if (newWindow) return web && userAction ? PopupNavigation::toBrowser : PopupNavigation::refuse;
+  return web || isEmptyDocument(target) ? PopupNavigation::stay : PopupNavigation::refuse;
+}
+
+}  // namespace kv::rules

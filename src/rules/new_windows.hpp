@@ -1,0 +1,50 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "rules/origin.hpp"
+
+namespace kv::rules {
+
+// What a page's request for a new window (window.open) becomes, and where the sign-in popup's
+// own navigations go. The adapter gathers the facts from the web engine and applies the answer.
+
+enum class WindowRequest {
+  mainWindow,   // the main window loads the address
+  toBrowser,    // the default browser opens it (as "kv:open:")
+  signInPopup,  // a small window of the client's own that keeps its opener
+  raisePopup,   // the sign-in popup open now comes forward; nothing else opens
+  askAgain,     // the answer needs facts the engine gives only later: ask again with them
+  refuse,       // nothing opens
+};
+
+struct WindowRequestFacts {
+  const Origin& site;
+  std::string_view target;  // the address the new window is to load
+  bool userAction = false;  // asked during a trusted click or key of the user's
+  // Whether the request gave window features (a size, bars turned off): a popup rather than a
+  // tab. The engine reads them only after the window is made.
+  std::optional<bool> features;
+  // Whether the document that asked is the main window's top document, on the site.
+  std::optional<bool> fromSiteMainFrame;
+  bool popupOpen = false;  // a sign-in popup is open now
+};
+
+// Nothing opens without the user's action or for anything but an http(s) address. An
+// address of the site loads in the main window. Off-site: a tab (no features) goes to the
+// browser; a popup from the site's own top document is a sign-in popup, one at a time; a
+// popup from anywhere else goes to the browser like a tab.
+WindowRequest decideWindowRequest(const WindowRequestFacts& facts);
+
+enum class PopupNavigation {
+  stay,       // the popup goes there
+  toBrowser,  // the popup stays; the default browser opens the address
+  refuse,     // nothing happens
+};
+
+// Inside the sign-in popup the flow goes where the provider takes it (its own hosts, back to
+// the site), in any frame, by link, script, redirect or form. A new window it asks for goes
+// to the browser on the user's action. Only http(s) and the engine's empty documents load.
+PopupNavigation decidePopupNavigation(std::string_view target, bool newWindow, bool userAction);
+
+}  // namespace kv::rules
