@@ -343,3 +343,86 @@ def hostile(download):
 })();
 </script>""" % ("true" if download else "false")
     return "<!doctype html><html><body><p>ad</p>%s</body></html>" % script
+
+
+# The stand-in identity provider ("DemoID") and the site's pages that sign in with it.
+
+WINDOWS_SCRIPT = """<script>
+(function () {
+  var provider = document.body.getAttribute("data-provider");
+  // The provider's popup answers here; anything from another origin is not listened to.
+  window.addEventListener("message", function (event) {
+    if (event.origin !== provider || !event.data || typeof event.data.demoid !== "string") return;
+    location.href = "/signin/demoid?code=" + encodeURIComponent(event.data.demoid) +
+        "&next=" + encodeURIComponent(location.pathname + location.search);
+  });
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest ? event.target.closest("[data-open]") : null;
+    if (!button) return;
+    var features = button.getAttribute("data-features");
+    var name = button.getAttribute("data-name") || "demoid";
+    var opened = features ? window.open(button.getAttribute("data-open"), name, features)
+                          : window.open(button.getAttribute("data-open"));
+    fetch("/__opened?id=" + button.id + "&window=" + (opened ? "yes" : "no"), { keepalive: true })
+      .catch(function () {});
+  });
+})();
+</script>"""
+
+
+def windows(to, provider, signed_in, path):
+    """A page of the site that opens new windows, each behind an element: window.open of the
+    site itself, of another host as a tab, and the two ways of signing in with DemoID (a popup
+    that answers with postMessage; a link that leaves for the provider and comes back)."""
+    esc = lambda text: html.escape(text, quote=True)  # noqa: E731
+    again = path + ("&" if "?" in path else "?") + "opened=1"
+    authorize = provider + "/authorize?mode="
+    state = "yes" if signed_in else "no"
+    body = f"""<h1>Windows</h1>
+<section class="card" id="windows">
+<p id="session" data-signed-in="{state}">{"Signed in." if signed_in else "Not signed in."}</p>
+<button id="open-site" type="button" data-open="{esc(again)}">Open the site</button>
+<button id="open-away" type="button" data-open="{esc(to)}">Open elsewhere</button>
+<button id="signin-popup" type="button" data-open="{esc(authorize)}popup&amp;auto=1"
+ data-features="width=480,height=600">Sign in with DemoID</button>
+<button id="signin-popup-manual" type="button" data-open="{esc(authorize)}popup"
+ data-name="_blank" data-features="popup,width=480,height=600">Sign in with DemoID (stay)</button>
+<a id="signin-page" href="{esc(authorize)}page&amp;auto=1&amp;next={esc(urllib.parse.quote(path))}">Sign in with DemoID in this window</a>
+</section>
+{WINDOWS_SCRIPT}"""
+    return _page("Windows", body, "").replace("<body>", f'<body data-provider="{esc(provider)}">', 1)
+
+
+def demoid_login(mode, auto, next_path):
+    """The provider's sign-in form. It reports what it sees of the client (a page script's
+    mark, the client's channel) to its own server; auto submits it at once (for tests)."""
+    query = urllib.parse.urlencode({"mode": mode, "next": next_path})
+    submit = "document.getElementById('approve').click();" if auto else ""
+    return f"""<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>DemoID sign-in</title></head>
+<body><h1>DemoID</h1><p>KestraVane demo asks who you are.</p>
+<p><a id="approve" href="/approve?{html.escape(query, quote=True)}">Continue as Demo User</a></p>
+<script>
+setTimeout(function () {{
+  var channel = !!(window.webkit && window.webkit.messageHandlers &&
+                   window.webkit.messageHandlers.external);
+  fetch("/__seen?client=" + document.documentElement.getAttribute("data-client") +
+        "&channel=" + channel + "&opener=" + !!window.opener, {{ keepalive: true }});
+}}, 1500);
+{submit}
+</script></body></html>
+"""
+
+
+def demoid_answer(code, site_origin):
+    """The provider's answer in its popup: the code goes to the site's page that opened it,
+    and only to the site's origin; then the popup closes itself."""
+    message = html.escape(urllib.parse.quote(code), quote=True)
+    return f"""<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>DemoID</title></head>
+<body><p>Signed in. This window closes.</p>
+<script>
+window.opener.postMessage({{ demoid: decodeURIComponent("{message}") }}, "{site_origin}");
+window.close();
+</script></body></html>
+"""

@@ -7,6 +7,12 @@ endpoint, and a small harness that lets tests see what the client did to the pag
     /usr/bin/python3 demo/server.py --release-down      # release endpoint answers 500
     /usr/bin/python3 demo/server.py --home /live        # "/" sends the browser to /live
 
+A stand-in identity provider, DemoID, runs beside the site on a second free port of 127.0.0.1
+(GET /__provider names it). The site's page /__windows signs in with it both ways: a popup
+that answers the opener with postMessage, and a link that leaves for the provider, which sends
+the browser back to /signin/demoid. The provider's popup moves from 127.0.0.1 to "localhost"
+on the way, as a provider moves between its own hosts.
+
 Account pages: /signin sets a session cookie for a day (Max-Age) and goes to /account, which
 says whether the request came signed in; /signout ends the session.
 
@@ -21,6 +27,9 @@ Harness endpoints (all under /__):
     GET  /__alerts     a page whose buttons post notifications and set the title's count
     GET  /__alerts-frame  the same page's frame of another origin (http://localhost:<port>)
     GET  /__alert-event  beacon of what became of the notifications (click, close, ...)
+    GET  /__windows    a page that opens new windows (?to= an off-site address) and signs in
+    GET  /__opened     beacon sent as that page calls window.open, with what it returned
+    GET  /__provider   {"base": the provider's address}; the provider has its own /__requests
     POST /__feed-stats   the live page's size (messages, nodes, JS heap), every 10 s
     GET  /__feed-stats   the latest of those ({} before the first)
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
@@ -61,6 +70,7 @@ class Harness:
         self._report_seq = 0
         self._clicks = []
         self._sessions = set()
+        self._codes = set()
         self._feed_stats = {}
 
     def store_feed_stats(self, stats):
@@ -84,6 +94,20 @@ class Harness:
     def is_session(self, token):
         with self._lock:
             return token in self._sessions
+
+    def new_code(self):
+        """A one-time sign-in code the provider hands out and the site takes."""
+        code = secrets.token_hex(8)
+        with self._lock:
+            self._codes.add(code)
+        return code
+
+    def take_code(self, code):
+        with self._lock:
+            if code not in self._codes:
+                return False
+            self._codes.discard(code)
+            return True
 
     def log_request(self, method, path, query, signed_in=False):
         with self._lock:
@@ -121,6 +145,8 @@ class Site:
         self.release_down = release_down
         self.quiet = quiet
         self.started = time.monotonic()  # the feed runs on from here, across page loads
+        self.base = ""  # the site's own address, once it listens
+        self.provider = ""  # the stand-in identity provider's address, once it listens
 
     def release(self, base):
         files = {
@@ -205,6 +231,8 @@ def make_handler(site, harness):
                 token = harness.new_session()
                 self._redirect("/account", f"{SESSION_COOKIE}={token}; Max-Age={SESSION_MAX_AGE}; "
                                "Path=/; HttpOnly; SameSite=Lax")
+            elif path == "/signin/demoid":
+                self._demoid_signin(params)
             elif path == "/signout":
                 if self._session():
                     harness.end_session(self._session())
@@ -244,6 +272,12 @@ def make_handler(site, harness):
             elif path in ("/__probe", "/__probe/"):
                 self._send(200, pages.probe(params.get("to", [""])[0],
                                             params.get("frame", [""])[0]), pages.HTML)
+            elif path in ("/__windows", "/__windows/"):
+                self._send(200, pages.windows(params.get("to", [""])[0], site.provider,
+                                              self._session() is not None, self.path),
+                           pages.HTML)
+            elif path == "/__provider":
+                self._send_json({"base": site.provider})
             elif path == "/__hostile":
                 self._send(200, pages.hostile(params.get("download") == ["1"]), pages.HTML)
             elif path == "/__attachment":
@@ -263,7 +297,7 @@ def make_handler(site, harness):
                 else:
                     self._send(200, f"attachment {name}\n", "text/plain", [disposition])
             elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event",
-                          "/__hostile-done", "/__permission"):
+                          "/__hostile-done", "/__permission", "/__opened"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)
@@ -283,6 +317,20 @@ def make_handler(site, harness):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(400, "bad request\n", "text/plain")
+
+        def _demoid_signin(self, params):
+            """The provider's code, good once, signs the browser in; then back to the page
+            that asked (a path of the site only)."""
+            code = params.get("code", [""])[0]
+            if not harness.take_code(code):
+                self._send(403, "unknown sign-in code\n", "text/plain")
+                return
+            back = params.get("next", ["/account"])[0]
+            if not back.startswith("/") or back.startswith("//") or "\\" in back:
+                back = "/account"
+            token = harness.new_session()
+            self._redirect(back, f"{SESSION_COOKIE}={token}; Max-Age={SESSION_MAX_AGE}; "
+                           "Path=/; HttpOnly; SameSite=Lax")
 
         def _stream(self, params):
             """Server-sent events, one batch of the feed every 1/BATCHES_PER_SECOND s, until
@@ -326,6 +374,75 @@ def make_handler(site, harness):
     return Handler
 
 
+def make_provider_handler(site, harness, log):
+    """DemoID: /authorize starts a sign-in (mode=popup or page; auto=1 approves at once),
+    /login asks, /approve answers the site: in the popup through /answer, by postMessage to
+    its opener, or by sending the browser back to the site's /signin/demoid."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        server_version = "DemoID/1"
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, format, *args):
+            pass
+
+        def _send(self, status, body, content_type, extra_headers=()):
+            data = body.encode("utf-8")
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(data)))
+            self.send_header("Cache-Control", "no-store")
+            for name, value in extra_headers:
+                self.send_header(name, value)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(data)
+
+        def do_HEAD(self):
+            self.do_GET()
+
+        def do_GET(self):
+            parts = urllib.parse.urlsplit(self.path)
+            host = (self.headers.get("Host") or "").split(":")[0]
+            log.log_request(self.command, parts.path, parts.query)
+            params = urllib.parse.parse_qs(parts.query)
+            mode = "popup" if params.get("mode") == ["popup"] else "page"
+            next_path = params.get("next", ["/account"])[0]
+            port = self.server.server_address[1]
+            if parts.path == "/authorize":
+                query = urllib.parse.urlencode(
+                    {"mode": mode, "auto": params.get("auto", ["0"])[0], "next": next_path})
+                # The popup goes on at another host of the provider's own.
+                login = (f"http://localhost:{port}/login?" if mode == "popup" and host != "localhost"
+                         else "/login?") + query
+                self._send(302, "", "text/plain", [("Location", login)])
+            elif parts.path == "/login":
+                self._send(200, pages.demoid_login(mode, params.get("auto") == ["1"], next_path),
+                           pages.HTML)
+            elif parts.path == "/approve":
+                code = harness.new_code()
+                if mode == "popup":
+                    # It answers from its first host again, the origin the site listens to.
+                    answer = f"http://127.0.0.1:{port}/answer?" + urllib.parse.urlencode(
+                        {"code": code})
+                    self._send(302, "", "text/plain", [("Location", answer)])
+                else:
+                    back = site.base + "/signin/demoid?" + urllib.parse.urlencode(
+                        {"code": code, "next": next_path})
+                    self._send(302, "", "text/plain", [("Location", back)])
+            elif parts.path == "/answer":
+                self._send(200, pages.demoid_answer(params.get("code", [""])[0], site.base),
+                           pages.HTML)
+            elif parts.path == "/__requests":
+                body = json.dumps(log.requests())
+                self._send(200, body, "application/json")
+            elif parts.path == "/__seen":
+                self._send(204, "", "text/plain")
+            else:
+                self._send(404, "not found\n", "text/plain")
+
+    return Handler
+
+
 def parse_args(argv):
     parser = argparse.ArgumentParser(description="KestraVane demo site on 127.0.0.1")
     parser.add_argument("--port", type=int, default=0, help="port to listen on (0: any free one)")
@@ -345,16 +462,25 @@ def parse_args(argv):
 
 def main(argv):
     args = parse_args(argv)
-    handler = make_handler(Site(args.latest, args.release_down, args.quiet, args.home), Harness())
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
+    site = Site(args.latest, args.release_down, args.quiet, args.home)
+    harness = Harness()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(site, harness))
     server.daemon_threads = True
     host, port = server.server_address[:2]
-    print(f"http://{host}:{port}", flush=True)
+    site.base = f"http://{host}:{port}"
+    provider = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), make_provider_handler(site, harness, Harness()))
+    provider.daemon_threads = True
+    site.provider = "http://127.0.0.1:%d" % provider.server_address[1]
+    threading.Thread(target=provider.serve_forever, daemon=True).start()
+    print(site.base, flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
         pass
     finally:
+        provider.shutdown()
+        provider.server_close()
         server.server_close()
     return 0
 

@@ -22,6 +22,12 @@ WindowRequest decideWindowRequest(const WindowRequestFacts& facts) {
   return facts.popupOpen ? WindowRequest::raisePopup : WindowRequest::signInPopup;
 }
 
+bool namesWindowSize(Size requested, Size opener) {
+  constexpr int kEngineSmallestSide = 100;
+  return requested != opener &&
+         (requested.width > kEngineSmallestSide || requested.height > kEngineSmallestSide);
+}
+
 PopupNavigation decidePopupNavigation(std::string_view target, bool newWindow, bool userAction) {
   const bool web = originOf(target).has_value();
   if (newWindow) return web && userAction ? PopupNavigation::toBrowser : PopupNavigation::refuse;

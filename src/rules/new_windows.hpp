@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "rules/origin.hpp"
+#include "rules/work_area_fit.hpp"
 
 namespace kv::rules {
 
@@ -35,6 +36,12 @@ struct WindowRequestFacts {
 // browser; a popup from the site's own top document is a sign-in popup, one at a time; a
 // popup from anywhere else goes to the browser like a tab.
 WindowRequest decideWindowRequest(const WindowRequestFacts& facts);
+
+// Whether window.open named a size, the window feature that tells a popup from a tab. The
+// engine gives a window without one the size of the window that opened it (its smallest,
+// 100×100, where that is unknown) and passes no other feature on faithfully. A popup that
+// asks for exactly its opener's size is taken for a tab.
+bool namesWindowSize(Size requested, Size opener);
 
 enum class PopupNavigation {
   stay,       // the popup goes there

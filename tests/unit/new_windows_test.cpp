@@ -66,6 +66,26 @@ TEST(NewWindows, ARequestBecomesTheMainWindowTheBrowserOrOneSignInPopup) {
   }
 }
 
+TEST(NewWindows, APopupIsAWindowOpenThatNamedItsSize) {
+  struct Case {
+    Size requested, opener;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{480, 600}, {1440, 900}, true},    // a sign-in popup
+      {{1440, 600}, {1440, 900}, true},   // one side named
+      {{1440, 900}, {1440, 900}, false},  // a tab: the opener's size
+      {{100, 100}, {0, 0}, false},        // a tab where the opener's size is unknown
+      {{100, 100}, {1440, 900}, false},   // the engine's smallest: nothing to tell by
+      {{101, 100}, {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesWindowSize(c.requested, c.opener), c.expected)
+        << c.requested.width << "x" << c.requested.height << " from " << c.opener.width << "x"
+        << c.opener.height;
+  }
+}
+
 TEST(NewWindows, ThePopupFollowsTheFlowAndOpensNothingElseByItself) {
   struct Case {
     const char* target;

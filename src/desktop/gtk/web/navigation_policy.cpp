@@ -88,10 +88,14 @@ kv::rules::Navigation NavigationPolicy::judgeMainFrame(const std::string& target
                                          .redirect = redirected_,
                                          .post = post,
                                          .byClient = loadByClient_};
-  const kv::rules::Navigation answer = kv::rules::decideNavigation(facts);
-  g_debug("navigation %s: main frame to %s%s%s%s", answerText(answer), hostOf(target).c_str(),
+  kv::rules::Navigation answer = kv::rules::decideNavigation(facts);
+  const bool signInStep = answer != kv::rules::Navigation::allow && actions_.isSignInStep &&
+                          actions_.isSignInStep(target);
+  if (signInStep) answer = kv::rules::Navigation::allow;
+  g_debug("navigation %s: main frame to %s%s%s%s%s", answerText(answer), hostOf(target).c_str(),
           redirected_ ? ", redirected" : "", post ? ", a form post" : "",
-          loadByClient_ ? ", the client's own load" : "");
+          loadByClient_ ? ", the client's own load" : "",
+          signInStep ? ", a sign-in step through a provider on the sign-in list" : "");
   if (answer == kv::rules::Navigation::toBrowser && actions_.toBrowser) actions_.toBrowser(target);
   return answer;
 }

@@ -28,6 +28,9 @@ class NavigationPolicy final {
     std::function<void(const std::string& url)> loadHere;
     // A download the rules allow is about to start from this request.
     std::function<void(const std::string& uri)> expectDownload;
+    // Whether the main frame may go to target as a step of a sign-in through a provider on
+    // the user's sign-in list (from the site to it, between providers, back to the site).
+    std::function<bool(const std::string& target)> isSignInStep;
   };
 
   NavigationPolicy(std::string siteHost, Actions actions)

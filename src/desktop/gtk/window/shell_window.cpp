@@ -3,6 +3,7 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/app/activation.hpp"
+#include "desktop/gtk/app/sign_in_hosts.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
@@ -14,6 +15,7 @@
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
 #include "rules/navigation_policy.hpp"
+#include "rules/origin.hpp"
 #include "rules/page_messages.hpp"
 
 namespace kv::desktop::gtk {
@@ -119,6 +121,24 @@ bool ShellWindow::pageOnSite() const {
          g_ascii_strcasecmp(policy_->pageHost().c_str(), policy_->siteHost().c_str()) == 0;
 }
 
+bool ShellWindow::isSignInStep(const std::string& target) {
+  const auto site = kv::rules::originOf(settings_.url);
+  if (!site) return false;
+  if (!signInHosts_) signInHosts_ = loadSignInHosts(shell_.appId);
+  return kv::rules::isSignInStep(*site, committedUri_, target, *signInHosts_);
+}
+
+bool ShellWindow::loadsSignInLink(const std::string& message) {
+  if (!view_ || !message.starts_with(kv::rules::openMessagePrefix)) return false;
+  const std::string target = message.substr(kv::rules::openMessagePrefix.size());
+  if (!isSignInStep(target)) return false;
+  const auto origin = kv::rules::originOf(target);
+  g_debug("link loaded in the window: %s is the site or on the sign-in list",
+          origin ? origin->text().c_str() : "");
+  load(target);
+  return true;
+}
+
 void ShellWindow::build() {
   if (window_) return;
   std::string url;
@@ -149,7 +169,8 @@ void ShellWindow::build() {
               [this](const std::string& url) {
                 if (view_) webkit_web_view_load_uri(view_, url.c_str());
               },
-          .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); }});
+          .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); },
+          .isSignInStep = [this](const std::string& target) { return isSignInStep(target); }});
   downloads_ =
       std::make_unique<Downloads>([this](std::string id, std::string title, std::string body) {
         shell_.app.notify(std::move(id), std::move(title), std::move(body));
@@ -246,6 +267,15 @@ void ShellWindow::build() {
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
 
+  // window.open: judged at the first request; nothing is made for it before.
+  if (const auto site = kv::rules::originOf(settings_.url)) {
+    auto toBrowser = [this](const std::string& url) {
+      deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
+    };
+    auto loadHere = [this](const std::string& url) { load(url); };
+    requests_ = std::make_unique<WindowRequests>(*site, view_, window,
+                                                 WindowRequests::Actions{loadHere, toBrowser});
+  }
   unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
   unread_->attach(view_, window);
   signals_.push_back(connect(window_, "delete-event",
@@ -343,6 +373,7 @@ bool ShellWindow::onDeleteEvent() {
 }
 
 void ShellWindow::onDestroy() {
+  requests_.reset();
   memory_.reset();
   recovery_.reset();
   window_ = nullptr;
@@ -357,7 +388,11 @@ void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
     if (recovery_) recovery_->loadStarted();
     return;
   }
-  if (event == WEBKIT_LOAD_COMMITTED) hasDocument_ = true;
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    hasDocument_ = true;
+    const gchar* uri = webkit_web_view_get_uri(view);
+    committedUri_ = uri ? uri : "";
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   hasDocument_ = true;
   if (recovery_) recovery_->loadFinished();
@@ -420,6 +455,7 @@ void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
     g_debug("page message dropped: %zu bytes, over the limit", message.size());
     return;
   }
+  if (loadsSignInLink(message)) return;
   deliverPageMessage(message);
 }
 

@@ -17,8 +17,10 @@
 #include "desktop/gtk/web/navigation_policy.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
+#include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
+#include "rules/sign_in.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -68,6 +70,11 @@ class ShellWindow final : public Window {
   void onDownloadStarted(WebKitDownload* download);
   void deliverPageMessage(const std::string& message);
   bool pageOnSite() const;
+  // Whether the main window may go to target as a step of a sign-in through a provider on
+  // the user's sign-in list (read at the first question, not at start).
+  bool isSignInStep(const std::string& target);
+  // A "kv:open:" link the page script diverted that is such a step: loaded here instead.
+  bool loadsSignInLink(const std::string& message);
 
   void load(const std::string& url);
   void showNative();  // the first time at a size that fits the screen
@@ -104,6 +111,9 @@ class ShellWindow final : public Window {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<WindowState> memory_;
+  std::unique_ptr<WindowRequests> requests_;
+  std::string committedUri_;  // the address of the document the view shows now
+  std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
 };
 
 }  // namespace kv::desktop::gtk

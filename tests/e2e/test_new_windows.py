@@ -1,0 +1,159 @@
+"""New windows that a page asks for: window.open of the site and of another host, and the
+two ways of signing in through an identity provider (the demo's DemoID on a second port): a
+popup that answers its opener, and a link that leaves for the provider and comes back."""
+
+import json
+import os
+import time
+import unittest
+import urllib.parse
+import urllib.request
+
+from client_case import ClientCase
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, request_close,
+                     run_tests, visible_windows, wait_for)
+
+
+def get_json(url):
+    with urllib.request.urlopen(url, timeout=5) as response:
+        return json.load(response)
+
+
+class NewWindows(ClientCase):
+    """One client on the site's /__windows page, with the provider's port on the user's
+    sign-in list; a second demo site is the other host."""
+
+    shared_client = True
+    client_env = {"KESTRAVANE_DEBUG": "1"}
+
+    @classmethod
+    def prepare(cls):
+        cls.other = DemoSite()
+        cls.addClassCleanup(cls.other.stop)
+        cls.provider = get_json(cls.site.base + "/__provider")["base"]
+        port = urllib.parse.urlsplit(cls.provider).port
+        # Where the popup goes on: another host of the provider's own.
+        cls.popup_title = f"localhost:{port}"
+        config = os.path.join(cls.sandbox.env["XDG_CONFIG_HOME"], APP_ID)
+        os.makedirs(config)
+        with open(os.path.join(config, "settings.ini"), "w") as f:
+            f.write(f"[Settings]\nsignInHosts=127.0.0.1:{port}\n")
+        cls.away = cls.other.base + "/landing"
+        # The window adds "/" to the site address: "end" takes it.
+        cls.site_path = "/__windows?" + urllib.parse.urlencode({"to": cls.away}) + "&end="
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.site.wait_report("the page, decorated", lambda r: r["path"].startswith("/__windows")
+                             and r.get("dataClient") == "desktop", timeout=30)
+
+    def provider_saw(self, path, query_part=""):
+        return [r for r in get_json(self.provider + "/__requests")
+                if r["path"] == path and query_part in r["query"]]
+
+    def site_saw(self, path, signed_in=None):
+        return [r for r in self.site.requests() if r["path"] == path
+                and (signed_in is None or r["signedIn"] == signed_in)]
+
+    def opened_beacons(self, element):
+        return [r["query"] for r in self.site.requests()
+                if r["path"] == "/__opened" and f"id={element}&" in r["query"]]
+
+    def press(self, selector):
+        """Focuses selector on the page and presses Return there, as the user does."""
+        clicks = len(self.site_saw("/__clicked"))
+        self.site.click("focus " + selector)
+        wait_for(f"{selector} focused", lambda: len(self.site_saw("/__clicked")) > clicks)
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+
+    def current_page(self):
+        return self.site.wait_report("the page", lambda r: r["path"].startswith("/__windows"))
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_window_open_of_the_site_loads_in_the_window(self):
+        before = self.current_page()["documentId"]
+        opened = len(self.sandbox.opened())
+        self.press("#open-site")
+        self.site.wait_report("the site's address in the window", lambda r: "opened=1" in r["path"]
+                              and r["documentId"] != before)
+        self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertEqual(len(visible_windows()), 1)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_window_open_of_another_host_goes_to_the_browser_unfetched(self):
+        page = self.current_page()["documentId"]
+        opened = len(self.sandbox.opened())
+        self.press("#open-away")
+        wait_for("the URL opener", lambda: self.sandbox.opened()[opened:])
+        time.sleep(1)  # room for a second open or a fetch that should not happen
+        self.assertEqual(self.sandbox.opened()[opened:], [[self.away]])
+        self.assertFalse([r for r in self.other.requests() if r["path"] == "/landing"])
+        self.assertEqual(self.current_page()["documentId"], page)
+        self.assertIn("new window handed to the browser: " + self.other.base,
+                      self.client.stderr())
+
+    def test_window_open_without_the_users_action_opens_nothing(self):
+        opened = len(self.sandbox.opened())
+        authorized = len(self.provider_saw("/authorize"))
+        # The page's own click() is no user action.
+        self.site.click("#open-away", "#signin-popup")
+        wait_for("both asked", lambda: self.opened_beacons("open-away")
+                 and self.opened_beacons("signin-popup"))
+        time.sleep(1.5)
+        self.assertEqual(self.opened_beacons("open-away")[-1][-len("window=no"):], "window=no")
+        self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertEqual(len(self.provider_saw("/authorize")), authorized)
+        self.assertFalse([r for r in self.other.requests() if r["path"] == "/landing"])
+        self.assertFalse(visible_windows(self.popup_title))
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_a_sign_in_popup_answers_its_opener_and_closes_itself(self):
+        codes = len(self.site_saw("/signin/demoid"))
+        opened = len(self.sandbox.opened())
+        self.press("#signin-popup")
+        wait_for("the site given the provider's code",
+                 lambda: len(self.site_saw("/signin/demoid")) > codes, timeout=30)
+        wait_for("the page, signed in", lambda: self.site_saw("/__windows", signed_in=True))
+        # It went from the provider's first host to its second and back, inside the popup.
+        self.assertTrue(self.provider_saw("/approve", "mode=popup"))
+        self.assertTrue(self.provider_saw("/answer"))
+        wait_for("the popup gone", lambda: not visible_windows(self.popup_title))
+        self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertEqual(len(visible_windows()), 1)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_one_sign_in_popup_at_a_time_titled_with_its_host_without_the_clients_script(self):
+        self.press("#signin-popup-manual")
+        popup = wait_for("the popup", lambda: visible_windows(self.popup_title), timeout=30)
+        self.assertEqual(len(popup), 1)
+        self.press("#signin-popup-manual")
+        wait_for("the second request", lambda: len(self.opened_beacons("signin-popup-manual")) >= 2)
+        time.sleep(1.5)
+        self.assertEqual(visible_windows(self.popup_title), popup)
+        self.assertIn("new window refused: the sign-in popup is open already",
+                      self.client.stderr())
+        seen = wait_for("the provider's page looking around", lambda: self.provider_saw("/__seen"))
+        # No page script, no channel to the client, and the opener kept for postMessage.
+        self.assertEqual(seen[0]["query"], "client=null&channel=false&opener=true")
+        request_close(popup[0])
+        wait_for("the popup closed", lambda: not visible_windows(self.popup_title))
+        self.assertEqual(len(visible_windows()), 1)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_a_link_to_a_listed_provider_signs_in_within_the_window(self):
+        approvals = len(self.provider_saw("/approve", "mode=page"))
+        loads = len(self.site_saw("/__windows"))
+        opened = len(self.sandbox.opened())
+        self.press("#signin-page")
+        wait_for("the provider's answer", lambda: len(self.provider_saw("/approve", "mode=page"))
+                 > approvals, timeout=30)
+        wait_for("back on the site, signed in",
+                 lambda: [r for r in self.site_saw("/__windows")[loads:] if r["signedIn"]])
+        self.current_page()
+        self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertIn("link loaded in the window: " + self.provider, self.client.stderr())
+
+
+if __name__ == "__main__":
+    run_tests()
