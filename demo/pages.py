@@ -70,6 +70,7 @@ def home(params, port):
 <li><a id="link-blank-upper" href="/about?from=BLANK" target="_BLANK">About, in a NEW window</a></li>
 <li><a id="link-macro" href="/macro">Macro</a></li>
 <li><a id="link-signin" href="/signin">Sign in (demo account)</a></li>
+<li><a id="link-demoid" href="/__windows">Sign in with DemoID, and other new windows</a></li>
 </ul></section>
 <section class="card"><label for="note">Note to self</label>
 <input id="note" type="text" placeholder="Watch the 10:00 PMI print"></section>
@@ -375,6 +376,7 @@ def windows(to, provider, signed_in, path):
     site itself, of another host as a tab, and the two ways of signing in with DemoID (a popup
     that answers with postMessage; a link that leaves for the provider and comes back)."""
     esc = lambda text: html.escape(text, quote=True)  # noqa: E731
+    to = to or "https://example.org/"
     again = path + ("&" if "?" in path else "?") + "opened=1"
     authorize = provider + "/authorize?mode="
     state = "yes" if signed_in else "no"
