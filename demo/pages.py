@@ -374,11 +374,14 @@ WINDOWS_SCRIPT = """<script>
 def windows(to, provider, signed_in, path):
     """A page of the site that opens new windows, each behind an element: window.open of the
     site itself, of another host as a tab, and the two ways of signing in with DemoID (a popup
-    that answers with postMessage; a link that leaves for the provider and comes back)."""
+    that answers with postMessage; a link, or a script, that leaves for the provider and comes
+    back)."""
     esc = lambda text: html.escape(text, quote=True)  # noqa: E731
     to = to or "https://example.org/"
     again = path + ("&" if "?" in path else "?") + "opened=1"
     authorize = provider + "/authorize?mode="
+    page_way = authorize + "page&auto=1&next=" + urllib.parse.quote(path)
+    page_login = page_way.replace("/authorize?", "/login?", 1)  # straight to the form
     state = "yes" if signed_in else "no"
     body = f"""<h1>Windows</h1>
 <section class="card" id="windows">
@@ -389,7 +392,9 @@ def windows(to, provider, signed_in, path):
  data-features="width=480,height=600">Sign in with DemoID</button>
 <button id="signin-popup-manual" type="button" data-open="{esc(authorize)}popup"
  data-name="_blank" data-features="popup,width=480,height=600">Sign in with DemoID (stay)</button>
-<a id="signin-page" href="{esc(authorize)}page&amp;auto=1&amp;next={esc(urllib.parse.quote(path))}">Sign in with DemoID in this window</a>
+<a id="signin-page" href="{esc(page_way)}">Sign in with DemoID in this window</a>
+<button id="signin-script" type="button" data-to="{esc(page_login)}"
+ onclick="location.href = this.getAttribute('data-to')">Sign in with DemoID by script</button>
 </section>
 {WINDOWS_SCRIPT}"""
     return _page("Windows", body, "").replace("<body>", f'<body data-provider="{esc(provider)}">', 1)

@@ -12,6 +12,7 @@ import sys
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -96,6 +97,37 @@ class DemoSiteTest(unittest.TestCase):
         self.assertEqual(visits, [False, True])
         browser.open(site.base + "/signout", timeout=5).close()
         self.assertIn(b'data-signed-in="no"', account())
+
+    def test_the_stand_in_provider_signs_in_once_per_code_and_only_back_to_the_site(self):
+        site = DemoSite()
+        self.addCleanup(site.stop)
+        provider = fetch(site.base + "/__provider")[1]["base"]
+        jar = http.cookiejar.CookieJar()
+        browser = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(jar))
+        # The way without a popup: the provider sends the browser back with a code.
+        with browser.open(provider + "/approve?mode=page&next=/__windows%3Fx%3D1", timeout=5) as r:
+            self.assertEqual(r.url, site.base + "/__windows?x=1")
+            self.assertIn(b'data-signed-in="yes"', r.read())
+        back = next(r for r in site.requests() if r["path"] == "/signin/demoid")
+        code = urllib.parse.parse_qs(back["query"])["code"][0]
+        cases = [
+            # (code, next, status, where it ends)
+            (code, "/account", 403, None),  # a code is good once
+            ("made-up", "/account", 403, None),
+            ("new", "//evil.test/", 200, "/account"),
+            ("new", "https://evil.test/", 200, "/account"),
+            ("new", "/macro", 200, "/macro"),
+        ]
+        for given, next_path, status, end in cases:
+            if given == "new":  # a fresh code, as the popup's answer page carries it
+                answer = fetch(provider + "/approve?mode=popup")[1].decode()
+                given = answer.split('decodeURIComponent("')[1].split('")')[0]
+            query = urllib.parse.urlencode({"code": given, "next": next_path})
+            try:
+                with browser.open(site.base + "/signin/demoid?" + query, timeout=5) as r:
+                    self.assertEqual((r.status, r.url), (status, site.base + end), next_path)
+            except urllib.error.HTTPError as error:
+                self.assertEqual(error.code, status, next_path)
 
     def test_static_files_are_only_those_that_ship(self):
         site = DemoSite()

@@ -141,18 +141,21 @@ class NewWindows(ClientCase):
         self.assertEqual(len(visible_windows()), 1)
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
-    def test_a_link_to_a_listed_provider_signs_in_within_the_window(self):
-        approvals = len(self.provider_saw("/approve", "mode=page"))
-        loads = len(self.site_saw("/__windows"))
-        opened = len(self.sandbox.opened())
-        self.press("#signin-page")
-        wait_for("the provider's answer", lambda: len(self.provider_saw("/approve", "mode=page"))
-                 > approvals, timeout=30)
-        wait_for("back on the site, signed in",
-                 lambda: [r for r in self.site_saw("/__windows")[loads:] if r["signedIn"]])
-        self.current_page()
-        self.assertEqual(len(self.sandbox.opened()), opened)
-        self.assertIn("link loaded in the window: " + self.provider, self.client.stderr())
+    def test_a_link_or_a_script_to_a_listed_provider_signs_in_within_the_window(self):
+        # The page script hands a link to the client; a script's navigation meets the rules.
+        for element, logged in (("#signin-page", "link loaded in the window: " + self.provider),
+                                ("#signin-script", "a sign-in step through a provider")):
+            approvals = len(self.provider_saw("/approve", "mode=page"))
+            loads = len(self.site_saw("/__windows"))
+            opened = len(self.sandbox.opened())
+            self.press(element)
+            wait_for("the provider's answer", lambda: len(
+                self.provider_saw("/approve", "mode=page")) > approvals, timeout=30)
+            wait_for("back on the site, signed in",
+                     lambda: [r for r in self.site_saw("/__windows")[loads:] if r["signedIn"]])
+            self.current_page()
+            self.assertEqual(len(self.sandbox.opened()), opened, element)
+            self.assertIn(logged, self.client.stderr())
 
 
 if __name__ == "__main__":
