@@ -306,8 +306,8 @@ document.addEventListener("pointerlockerror", function () {
 
 def probe(to, frame_src):
     """A page of the site with ways to leave it and to download, each behind an element the
-    harness clicks: a script that sets location.href, a form posted elsewhere, a link to an
-    attachment; and, with frame_src, a frame of that address, as an advertisement comes."""
+    harness clicks: a script that sets location.href (to "to", or to about:blank), a form
+    posted elsewhere, a link to an attachment; and, with frame_src, a frame of that address, as an advertisement comes."""
     target = html.escape(to or "", quote=True)
     frame = (f'<iframe id="third" src="{html.escape(frame_src, quote=True)}" width="300" '
              'height="80"></iframe>') if frame_src else ""
@@ -318,6 +318,7 @@ def probe(to, frame_src):
 <a id="attachment" href="/__attachment?name=report.txt">Report</a>
 <a id="broken-attachment" href="/__attachment?name=broken.txt&amp;broken=1">Broken</a>
 <button id="lock" type="button" onclick="this.requestPointerLock()">Lock the pointer</button>
+<button id="blank" type="button" onclick="location.href = 'about:blank'">Blank</button>
 {PROBE_SCRIPT}
 <form id="post-away" method="post" action="{target}"><button id="post" type="submit">Post</button></form>
 {frame}

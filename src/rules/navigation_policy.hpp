@@ -1,14 +1,16 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "rules/frame.hpp"
+#include "rules/origin.hpp"
 
 namespace kv::rules {
 
 // Where web content may take the client's window. Each rule is a pure function: the desktop
-// adapter gathers the facts from the web engine and applies the answer. Hosts are compared
-// with their port and without regard to letter case.
+// adapter gathers the facts from the web engine and applies the answer. "The site" is its
+// Origin: scheme, host without letter case, port with the scheme's default.
 
 enum class Navigation {
   allow,      // the frame goes there
@@ -17,20 +19,39 @@ enum class Navigation {
 };
 
 struct NavigationFacts {
-  std::string_view siteHost;  // host of the site address
-  std::string_view pageHost;  // host of the page the window shows now (empty before the first)
-  std::string_view target;    // the address asked for
+  Origin site;
+  std::optional<Origin> page;  // of the page the window shows now (none before the first)
+  std::string_view target;     // the address asked for (a redirect's: where it leads)
   Frame frame = Frame::main;
-  bool redirect = false;  // reached through an HTTP redirect
-  bool post = false;      // a form's POST (any method other than GET or HEAD)
-  bool byClient = false;  // the client's own load (its start page, the tray, the menus)
+  // Where the redirect chain that reached target began; empty when target was asked for
+  // directly.
+  std::string_view chainStart;
+  bool post = false;        // a form's POST (any method other than GET or HEAD)
+  bool byClient = false;    // the client's own load (its start page, the tray, the menus)
+  bool userAction = false;  // started by a trusted click or key of the user's
+  // A step of a sign-in through an identity provider on the user's sign-in list (between the
+  // site and a provider, or between providers).
+  bool signInStep = false;
 };
 
 // A child frame goes where it likes, except to the internal page origin. The main frame stays
-// on http(s) pages of the site or of the page it shows; redirects are followed; any other
-// http(s) GET goes to the browser, a POST nowhere. Other schemes are refused. The internal
-// page origin is loaded only by the client itself.
+// on http(s) pages of the site's origin or of the page it shows, and follows a redirect to
+// anywhere only when the chain began on the site, and takes the steps of a sign-in through a
+// provider on the user's list. Any other http(s) navigation leaves the
+// window alone: a GET the user started goes to the browser, a POST or a navigation without the
+// user's action nowhere. Other schemes are refused. The internal page origin is loaded only by
+// the client itself.
 Navigation decideNavigation(const NavigationFacts& facts);
+
+// The same answer with its reason in a few words, for the debug log ("not a web document").
+struct NavigationVerdict {
+  Navigation answer;
+  const char* reason;
+};
+NavigationVerdict judgeNavigation(const NavigationFacts& facts);
+
+// The words for an answer in the debug log: "allowed", "handed to the browser", "refused".
+const char* navigationText(Navigation answer);
 
 enum class NewWindow {
   mainWindow,  // load the address in the main window
@@ -41,10 +62,10 @@ enum class NewWindow {
 // target="_blank" (any letter case) and window.open: an address on the site opens in the main
 // window, any other http(s) address in the browser. (Which scripts may open windows at all is
 // the web engine's pop-up rule: only on the user's action.)
-NewWindow decideNewWindow(std::string_view siteHost, std::string_view target);
+NewWindow decideNewWindow(const Origin& site, std::string_view target);
 
 // Whether two hosts with their ports are the same, without regard to letter case; an empty
-// host is no one's.
+// host is no one's. (The download rule's; navigations compare origins.)
 bool sameHost(std::string_view a, std::string_view b);
 
 // The host of an address with its port ("X:8080"), empty when it has none or does not parse.

@@ -8,6 +8,7 @@ with a stand-in tray host, notification server and URL opener.
 import os
 import signal
 import unittest
+import urllib.parse
 
 from client_case import ClientCase
 from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, lock_is_free, press_key, request_close,
@@ -142,9 +143,20 @@ class RunningClient(ClientTestCase):
         ])
         self.assertEqual(report["downloadTitle"], "Desktop app " + LABEL)
 
+    def press_return_on(self, selector):
+        """The user's own key on the focused element (X11 only: see NO_USER_KEYS)."""
+        def focused():
+            return sum(1 for r in self.site.requests() if r["path"] == "/__clicked"
+                       and urllib.parse.unquote(r["query"]) == "selector=focus " + selector)
+        before = focused()
+        self.site.click("focus " + selector)
+        wait_for(f"{selector} focused", lambda: focused() > before)
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_links_that_leave_the_site_go_to_the_browser(self):
-        # The harness clicks from the page's own script, so these reach the browser through
-        # the window's navigation rule, not the page script's diversion of the user's clicks.
+        # Only the user's own action hands an address to the browser: a key on the focused
+        # link. The update button is the page script's and takes the harness's click.
         port = int(self.site.base.rsplit(":", 1)[1])
         cases = [
             ("#link-ext", "https://example.org/markets/rates?x=1&y=2#top"),
@@ -157,21 +169,34 @@ class RunningClient(ClientTestCase):
         for selector, expected in cases:
             with self.subTest(selector=selector):
                 before = len(self.sandbox.opened())
-                self.site.click(selector)
+                if selector.startswith("#link"):
+                    self.press_return_on(selector)
+                else:
+                    self.site.click(selector)
                 opened = self.wait_opened(before + 1)
                 self.assertEqual(opened[before:], [[expected]])
 
+    def test_a_links_click_by_script_alone_opens_nothing(self):
+        home = self.show_home()
+        before = len(self.sandbox.opened())
+        self.site.click("#link-ext")
+        wait_for("the link clicked", lambda: self.site.clicked("#link-ext"))
+        seq = self.site.report()["seq"]
+        after = self.site.wait_report("two reports after the click", lambda r: r["seq"] >= seq + 2)
+        self.assertEqual(after["documentId"], home["documentId"])
+        self.assertEqual(len(self.sandbox.opened()), before)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_mail_links_stay_with_the_page_and_never_reach_the_browser(self):
         home = self.show_home()
-        self.site.click("#link-mail")
-        wait_for("the mail link clicked", lambda: self.site.clicked("#link-mail"))
+        self.press_return_on("#link-mail")
         # The web view cannot show a mail address: the page stays as it was.
         seq = self.site.report()["seq"]
         after = self.site.wait_report("two reports after the click", lambda r: r["seq"] >= seq + 2)
         self.assertEqual(after["documentId"], home["documentId"])
         # A link opened after it proves the client has had its chance to pass it on.
         before = len(self.sandbox.opened())
-        self.site.click("#link-ext")
+        self.press_return_on("#link-ext")
         opened = self.wait_opened(before + 1)
         self.assertFalse([call for call in opened if any("mailto:" in a for a in call)], opened)
 

@@ -71,14 +71,6 @@ class WebSafety(ClientCase):
         self.assertFalse([c for c in self.sandbox.opened() if "frame" in c[0]])
         self.assert_still_on_the_probe()
 
-    def test_leaving_the_site_by_script_opens_the_browser_once_and_the_window_stays(self):
-        before = len(self.sandbox.opened())
-        self.site.click("#go")
-        opened = wait_for("the URL opener", lambda: self.sandbox.opened()[before:])
-        self.assert_still_on_the_probe()
-        self.assertEqual(self.sandbox.opened()[before:], [[self.away]])
-        del opened
-
     def test_a_form_posted_elsewhere_goes_nowhere(self):
         before = len(self.sandbox.opened())
         self.site.click("#post")

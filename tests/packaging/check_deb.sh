@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb from the build tree, unpacks it into a scratch root and checks what a user
-# would get: a stripped binary that runs and names its version, the desktop file, the metainfo,
-# the icon theme sizes, and control fields that pull in the runtime libraries and xdg-open.
+# would get: a stripped binary that runs and names its version, its web-process extension, the
+# desktop file, the metainfo, the icon theme sizes, and control fields that pull in the runtime
+# libraries and xdg-open.
 #   check_deb.sh <build-dir> <app-id> <version> <build-date>
 set -euo pipefail
 
@@ -38,6 +39,14 @@ if [ -x "$binary" ]; then
 else
   fail "no executable usr/bin/kestravane"
 fi
+
+# The web-process extension, alone in the client's private folder (WebKit loads every module
+# there), where the installed binary looks for it.
+guard_dir=$scratch/root/usr/lib/kestravane
+guards=$(ls "$guard_dir" 2>/dev/null | tr '\n' ' ')
+[ "$guards" = "kestravane-request-guard.so " ] || fail "usr/lib/kestravane holds '$guards'"
+file -b "$guard_dir/kestravane-request-guard.so" 2>/dev/null | grep -q ', stripped' ||
+  fail "request guard missing or not stripped"
 
 share=$scratch/root/usr/share
 [ -f "$share/applications/$app_id.desktop" ] || fail "no desktop file"

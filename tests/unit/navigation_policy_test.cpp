@@ -1,6 +1,7 @@
 // Where web content may take the window: facts in, one answer out.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "rules/navigation_policy.hpp"
@@ -9,80 +10,105 @@ namespace {
 
 using namespace kv::rules;
 
-constexpr const char* kSite = "site.test";
+const Origin kSite{"https", "site.test", 443};
 
-TEST(NavigationPolicy, NavigationStaysOnTheSiteAndSendsTheRestToTheBrowser) {
+TEST(NavigationPolicy, NavigationStaysOnTheSiteAndSendsOnlyTheUsersToTheBrowser) {
   constexpr auto main = Frame::main;
   constexpr auto child = Frame::child;
+  const std::optional<Origin> onSite = kSite;
+  const std::optional<Origin> onCdn = Origin{"https", "cdn.test", 443};
+  const std::optional<Origin> none;
   struct Case {
     const char* name;
-    const char* pageHost;
+    const std::optional<Origin>& page;
     const char* target;
     Frame frame;
-    bool redirect, post, byClient;
+    const char* chainStart;
+    bool post, byClient, userAction;
     Navigation expected;
+    bool signInStep = false;
   };
   const Case cases[] = {
       // main frame, ordinary navigation
-      {"same site", kSite, "https://site.test/macro", main, false, false, false, Navigation::allow},
-      {"host in other letter case", kSite, "https://SITE.Test/", main, false, false, false,
+      {"same site", onSite, "https://site.test/macro", main, "", false, false, false,
        Navigation::allow},
-      {"site under the other web scheme", kSite, "http://site.test/", main, false, false, false,
-       Navigation::allow},
-      {"the page's own host, reached earlier by a redirect", "cdn.test", "https://cdn.test/next",
-       main, false, false, false, Navigation::allow},
-      {"another host", kSite, "https://other.test/", main, false, false, false,
-       Navigation::toBrowser},
-      {"same host name, another port", kSite, "https://site.test:8443/", main, false, false, false,
-       Navigation::toBrowser},
-      {"a subdomain is another host", kSite, "https://evil.site.test/", main, false, false, false,
-       Navigation::toBrowser},
-      {"user info does not make a host", kSite, "https://site.test@other.test/", main, false,
-       false, false, Navigation::toBrowser},
-      {"a form posted to another host", kSite, "https://other.test/login", main, false, true,
+      {"host in other letter case, default port written", onSite, "https://SITE.Test:443/", main,
+       "", false, false, false, Navigation::allow},
+      {"the site's host over plain http is another origin", onSite, "http://site.test/", main, "",
+       false, false, true, Navigation::toBrowser},
+      {"the page's own origin, reached earlier by a redirect", onCdn, "https://cdn.test/next", main,
+       "", false, false, false, Navigation::allow},
+      {"another host, the user's click", onSite, "https://other.test/", main, "", false, false,
+       true, Navigation::toBrowser},
+      {"another host, a script on a timer", onSite, "https://other.test/", main, "", false, false,
        false, Navigation::refuse},
-      {"a form posted to the site", kSite, "https://site.test/login", main, false, true, false,
+      {"same host name, another port", onSite, "https://site.test:8443/", main, "", false, false,
+       true, Navigation::toBrowser},
+      {"a subdomain is another origin", onSite, "https://evil.site.test/", main, "", false, false,
+       true, Navigation::toBrowser},
+      {"user info never makes the site", onSite, "https://site.test@other.test/", main, "", false,
+       false, true, Navigation::refuse},
+      {"a form posted to another host, even on a click", onSite, "https://other.test/login", main,
+       "", true, false, true, Navigation::refuse},
+      {"a form posted to the site", onSite, "https://site.test/login", main, "", true, false, false,
        Navigation::allow},
-      {"a redirect to another host stays in the window", kSite, "https://other.test/", main, true,
-       false, false, Navigation::allow},
-      {"before any page, only the site", "", "https://other.test/", main, false, false, false,
+      {"before any page, only the site", none, "https://other.test/", main, "", false, false, true,
        Navigation::toBrowser},
-      // schemes
-      {"mail", kSite, "mailto:x@site.test", main, false, false, false, Navigation::refuse},
-      {"a custom scheme", kSite, "zoommtg://join?x=1", main, false, false, false,
+      // redirects: judged by where the chain began
+      {"a chain begun on the site may leave it", onSite, "https://idp.test/login", main,
+       "https://site.test/signin", false, false, false, Navigation::allow},
+      {"a chain begun elsewhere is an off-site navigation", onSite, "https://other.test/page", main,
+       "https://other.test/r", false, false, false, Navigation::refuse},
+      {"... and goes to the browser on the user's click", onSite, "https://other.test/page", main,
+       "https://other.test/r", false, false, true, Navigation::toBrowser},
+      {"a chain begun on the site's host over http is not the site's", onSite,
+       "https://other.test/", main, "http://site.test/r", false, false, false, Navigation::refuse},
+      {"a chain begun elsewhere may still end on the site", onSite, "https://site.test/back", main,
+       "https://other.test/r", false, false, false, Navigation::allow},
+      // a sign-in through a provider on the user's list
+      {"a script's step to a listed provider", onSite, "https://idp.test/authorize", main, "",
+       false, false, false, Navigation::allow, true},
+      {"a listed provider's form back to the site's provider", onCdn, "https://idp.test/login",
+       main, "", true, false, false, Navigation::allow, true},
+      {"not a web document, whatever the list says", onSite, "about:blank", main, "", false, false,
+       true, Navigation::refuse, true},
+      // schemes: never a document of the main frame
+      {"about:blank", onSite, "about:blank", main, "", false, false, true, Navigation::refuse},
+      {"mail", onSite, "mailto:x@site.test", main, "", false, false, true, Navigation::refuse},
+      {"a custom scheme", onSite, "zoommtg://join?x=1", main, "", false, false, true,
        Navigation::refuse},
-      {"a file", kSite, "file:///etc/passwd", main, false, false, false, Navigation::refuse},
-      {"data", kSite, "data:text/html,<b>x</b>", main, false, false, false, Navigation::refuse},
-      {"http without a host", kSite, "http:site.test", main, false, false, false,
+      {"a file", onSite, "file:///etc/passwd", main, "", false, false, true, Navigation::refuse},
+      {"data", onSite, "data:text/html,<b>x</b>", main, "", false, false, true, Navigation::refuse},
+      {"http without a host", onSite, "http:site.test", main, "", false, false, true,
        Navigation::refuse},
-      {"unparsable", kSite, "https://a b/", main, false, false, false, Navigation::refuse},
+      {"unparsable", onSite, "https://a b/", main, "", false, false, true, Navigation::refuse},
       // the internal page origin
-      {"internal origin from the page", kSite, "kv-shell://app/", main, false, false, false,
+      {"internal origin from the page", onSite, "kv-shell://app/", main, "", false, false, true,
        Navigation::refuse},
-      {"internal origin in capitals", kSite, "KV-SHELL://app/", child, false, false, false,
+      {"internal origin in capitals", onSite, "KV-SHELL://app/", child, "", false, false, false,
        Navigation::refuse},
-      {"internal origin in a frame", kSite, "kv-shell://app/", child, false, false, false,
-       Navigation::refuse},
-      {"internal origin by the client", kSite, "kv-shell://app/", main, false, false, true,
+      {"internal origin by the client", onSite, "kv-shell://app/", main, "", false, true, false,
        Navigation::allow},
       // the client's own loads and child frames
-      {"the client's own load elsewhere", kSite, "https://project.test/about", main, false, false,
-       true, Navigation::allow},
-      {"a frame of another host", kSite, "https://ads.test/frame", child, false, false, false,
+      {"the client's own load elsewhere, redirected", onSite, "https://project.test/about", main,
+       "https://project.test/", false, true, false, Navigation::allow},
+      {"a frame of another host", onSite, "https://ads.test/frame", child, "", false, false, false,
        Navigation::allow},
-      {"a frame posting to its own host", kSite, "https://ads.test/form", child, false, true,
+      {"a frame posting to its own host", onSite, "https://ads.test/form", child, "", true, false,
        false, Navigation::allow},
-      {"a frame on about:blank", kSite, "about:blank", child, false, false, false,
+      {"a frame on about:blank", onSite, "about:blank", child, "", false, false, false,
        Navigation::allow},
   };
   for (const Case& c : cases) {
-    const NavigationFacts facts{.siteHost = kSite,
-                                .pageHost = c.pageHost,
+    const NavigationFacts facts{.site = kSite,
+                                .page = c.page,
                                 .target = c.target,
                                 .frame = c.frame,
-                                .redirect = c.redirect,
+                                .chainStart = c.chainStart,
                                 .post = c.post,
-                                .byClient = c.byClient};
+                                .byClient = c.byClient,
+                                .userAction = c.userAction,
+                                .signInStep = c.signInStep};
     EXPECT_EQ(decideNavigation(facts), c.expected) << c.name;
   }
 }
@@ -94,7 +120,8 @@ TEST(NavigationPolicy, NewWindowsOpenTheSiteInTheWindowAndTheRestInTheBrowser) {
   };
   const Case cases[] = {
       {"https://site.test/macro", NewWindow::mainWindow},
-      {"http://SITE.test/", NewWindow::mainWindow},
+      {"https://SITE.test:443/", NewWindow::mainWindow},
+      {"http://site.test/", NewWindow::toBrowser},
       {"https://other.test/", NewWindow::toBrowser},
       {"https://site.test:444/", NewWindow::toBrowser},
       {"mailto:x@site.test", NewWindow::refuse},

@@ -4,14 +4,20 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
+#include "desktop/gtk/web/request_guard_messages.hpp"
 #include "rules/downloads.hpp"
+#include "rules/internal_scheme.hpp"
 #include "rules/navigation_policy.hpp"
+#include "rules/origin.hpp"
 
 namespace kv::desktop::gtk {
 
 namespace {
+
+namespace guard = kv::desktop::gtk::guard;
 
 std::string uriOf(WebKitURIRequest* request) {
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -40,25 +46,31 @@ bool isDownload(WebKitResponsePolicyDecision* decision) {
   return attachment;
 }
 
-// For the debug log: the target's host, never its path or query.
-std::string hostOf(const std::string& target) {
-  const std::string host = kv::rules::hostWithPort(target);
-  return host.empty() ? "(no host)" : host;
+bool isInternal(const std::string& address) {
+  const std::string prefix = std::string(kv::rules::internalScheme) + ":";
+  return g_ascii_strncasecmp(address.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-const char* answerText(kv::rules::Navigation answer) {
-  switch (answer) {
-    case kv::rules::Navigation::allow:
-      return "allowed";
-    case kv::rules::Navigation::toBrowser:
-      return "handed to the browser";
-    case kv::rules::Navigation::refuse:
-      return "refused";
-  }
-  return "?";
+// Whose page an address is, for the log: its origin, or only its scheme ("about:"); never its
+// path or query.
+std::string originText(const std::string& address) {
+  const auto origin = kv::rules::originOf(address);
+  if (origin) return origin->text();
+  const auto colon = address.find(':');
+  const bool scheme = colon != std::string::npos && colon > 0 && colon <= 32 &&
+                      std::all_of(address.begin(), address.begin() + colon, [](char c) {
+                        return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.';
+                      });
+  return scheme ? address.substr(0, colon + 1) : std::string("an address");
 }
 
 }  // namespace
+
+NavigationPolicy::NavigationPolicy(std::string siteAddress, Actions actions)
+    : siteAddress_(std::move(siteAddress)),
+      site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
+      siteHost_(kv::rules::hostWithPort(siteAddress_)),
+      actions_(std::move(actions)) {}
 
 void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
   const gchar* uri = webkit_web_view_get_uri(view);
@@ -66,45 +78,116 @@ void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
     case WEBKIT_LOAD_STARTED:
       loadByClient_ = !clientUri_.empty();
       clientUri_.clear();
+      loadStart_ = lastStart_;
       redirected_ = false;
       refusedLoad_ = false;
       break;
     case WEBKIT_LOAD_REDIRECTED:
       redirected_ = true;
       break;
-    case WEBKIT_LOAD_COMMITTED:
-      pageHost_ = kv::rules::hostWithPort(uri ? uri : "");
+    case WEBKIT_LOAD_COMMITTED: {
+      const std::string shown = uri ? uri : "";
+      page_ = kv::rules::originOf(shown);
+      pageHost_ = kv::rules::hostWithPort(shown);
+      if (page_) {
+        pageUri_ = shown;
+      } else if (!loadByClient_ && !shown.empty() && !isInternal(shown)) {
+        // A document of no web origin (about:blank, data:) in the main frame: the page comes
+        // back. (WebKit asks no response for it, and it may come from a frame's script.)
+        const std::string back = pageUri_.empty() ? siteAddress_ : pageUri_;
+        g_debug("document %s refused: not a web page; %s comes back", originText(shown).c_str(),
+                originText(back).c_str());
+        clientLoads(back);
+        webkit_web_view_load_uri(view, back.c_str());
+      }
       break;
+    }
     case WEBKIT_LOAD_FINISHED:
       break;
   }
 }
 
-kv::rules::Navigation NavigationPolicy::judgeMainFrame(const std::string& target, bool post) {
-  const kv::rules::NavigationFacts facts{.siteHost = siteHost_,
-                                         .pageHost = pageHost_,
-                                         .target = target,
-                                         .frame = kv::rules::Frame::main,
-                                         .redirect = redirected_,
-                                         .post = post,
-                                         .byClient = loadByClient_};
-  kv::rules::Navigation answer = kv::rules::decideNavigation(facts);
-  const bool signInStep = answer != kv::rules::Navigation::allow && actions_.isSignInStep &&
-                          actions_.isSignInStep(target);
-  if (signInStep) answer = kv::rules::Navigation::allow;
-  g_debug("navigation %s: main frame to %s%s%s%s%s", answerText(answer), hostOf(target).c_str(),
-          redirected_ ? ", redirected" : "", post ? ", a form post" : "",
-          loadByClient_ ? ", the client's own load" : "",
-          signInStep ? ", a sign-in step through a provider on the sign-in list" : "");
+bool NavigationPolicy::isSignInStep(const std::string& target) const {
+  return actions_.isSignInStep && actions_.isSignInStep(target);
+}
+
+const NavigationPolicy::Asked* NavigationPolicy::asked(const std::string& target) const {
+  for (auto it = asked_.rbegin(); it != asked_.rend(); ++it)
+    if (it->target == target) return &*it;
+  return nullptr;
+}
+
+void NavigationPolicy::apply(const std::string& target, kv::rules::Navigation answer,
+                             const char* reason) {
+  g_debug("navigation to %s %s: %s", originText(target).c_str(), kv::rules::navigationText(answer),
+          reason);
   if (answer == kv::rules::Navigation::toBrowser && actions_.toBrowser) actions_.toBrowser(target);
-  return answer;
+}
+
+kv::rules::Navigation NavigationPolicy::judgeMainFrame(const std::string& target) {
+  // A redirect's chain is judged from where the main frame's load began, and so is the user's
+  // action: the redirect itself has none.
+  const Asked* facts = asked(redirected_ ? loadStart_ : target);
+  const Asked* hop = asked(target);
+  const kv::rules::NavigationFacts navigation{
+      .site = site_,
+      .page = page_,
+      .target = target,
+      .frame = kv::rules::Frame::main,
+      .chainStart = redirected_ ? std::string_view(loadStart_) : std::string_view(),
+      .post = hop && hop->post,
+      .byClient = loadByClient_,
+      .userAction = facts && facts->userAction,
+      .signInStep = isSignInStep(target)};
+  const auto verdict = kv::rules::judgeNavigation(navigation);
+  if (verdict.answer != kv::rules::Navigation::allow) apply(target, verdict.answer, verdict.reason);
+  return verdict.answer;
 }
 
 bool NavigationPolicy::refusedFailure(const std::string& failingUri) {
   if (refusedLoad_) return true;  // judged at its response already
-  const bool post = std::find(posts_.begin(), posts_.end(), failingUri) != posts_.end();
-  refusedLoad_ = judgeMainFrame(failingUri, post) != kv::rules::Navigation::allow;
+  if (failingUri == guard::stoppedAddress || (!stopped_.empty() && failingUri == stopped_)) {
+    stopped_.clear();  // judged by the guard before it was sent
+    refusedLoad_ = true;
+    return true;
+  }
+  refusedLoad_ = judgeMainFrame(failingUri) != kv::rules::Navigation::allow;
   return refusedLoad_;
+}
+
+void NavigationPolicy::attach(WebKitWebView* view) {
+  view_ = view;
+  userMessages_ =
+      connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
+        return gboolean(guardMessage(message));
+      });
+}
+
+bool NavigationPolicy::guardMessage(WebKitUserMessage* message) {
+  if (g_strcmp0(webkit_user_message_get_name(message), guard::stoppedMessage) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(guard::stoppedFormat)))
+    return true;
+  const char* target;
+  guint32 answer;
+  const char* reason;
+  g_variant_get(parameters, "(&su&s)", &target, &answer, &reason);
+  // The web process is the sender: it may only speak of a navigation the window let go on,
+  // and its reason is shown as short plain text.
+  if (!asked(target)) {
+    g_debug("request guard's word ignored: a navigation the window never saw");
+    return true;
+  }
+  std::string why(reason, std::min<std::size_t>(std::strlen(reason), 80));
+  for (char& c : why)
+    if (!g_ascii_isprint(c)) c = '?';
+  // The guard stops; what else happens is the window's to say.
+  const auto navigation = answer == static_cast<guint32>(kv::rules::Navigation::toBrowser)
+                              ? kv::rules::Navigation::toBrowser
+                              : kv::rules::Navigation::refuse;
+  stopped_ = target;
+  apply(target, navigation, why.c_str());
+  return true;
 }
 
 gboolean NavigationPolicy::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -122,21 +205,41 @@ gboolean NavigationPolicy::decide(WebKitPolicyDecision* decision, WebKitPolicyDe
 gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
-  const std::string target = uriOf(webkit_navigation_action_get_request(action));
-  if (isPost(webkit_navigation_action_get_request(action))) {
-    posts_.push_back(target);
-    if (posts_.size() > 8) posts_.pop_front();
-  }
-  // Judged as a child frame's: the main frame's host rules wait until WebKit names its frame.
-  const kv::rules::NavigationFacts facts{.siteHost = siteHost_,
-                                         .pageHost = pageHost_,
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string target = uriOf(request);
+  const bool byClient = !clientUri_.empty() && target == clientUri_;
+  const bool userAction = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  const bool signInStep = isSignInStep(target);
+  asked_.push_back({target, isPost(request), userAction});
+  if (asked_.size() > 16) asked_.pop_front();
+  if (!webkit_navigation_action_is_redirect(action)) lastStart_ = target;
+  // Judged as a child frame's: the main frame's rules are the guard's, which knows the frame.
+  const kv::rules::NavigationFacts facts{.site = site_,
+                                         .page = page_,
                                          .target = target,
                                          .frame = kv::rules::Frame::child,
-                                         .byClient = !clientUri_.empty() && target == clientUri_};
-  if (kv::rules::decideNavigation(facts) == kv::rules::Navigation::allow) return FALSE;
-  g_debug("navigation refused: to %s, an address no frame may load", hostOf(target).c_str());
-  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  return TRUE;
+                                         .chainStart = {},
+                                         .post = false,
+                                         .byClient = byClient,
+                                         .userAction = userAction,
+                                         .signInStep = signInStep};
+  const auto verdict = kv::rules::judgeNavigation(facts);
+  if (verdict.answer != kv::rules::Navigation::allow) {
+    g_debug("navigation to %s %s: %s", originText(target).c_str(),
+            kv::rules::navigationText(verdict.answer), verdict.reason);
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+  }
+  // Ahead of the request: WebKit delivers this before it lets the page go on.
+  if (!view_) return FALSE;
+  webkit_web_view_send_message_to_page(
+      view_,
+      webkit_user_message_new(
+          guard::navigationMessage,
+          g_variant_new(guard::navigationFormat, target.c_str(), siteAddress_.c_str(),
+                        pageUri_.c_str(), byClient, userAction, signInStep)),
+      nullptr, nullptr, nullptr);
+  return FALSE;
 }
 
 gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
@@ -145,20 +248,16 @@ gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decis
   const std::string target = uriOf(webkit_navigation_action_get_request(action));
   // The client has one window: WebKit never makes another.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  const kv::rules::NewWindow answer = kv::rules::decideNewWindow(siteHost_, target);
-  g_debug("new window %s: to %s",
-          answer == kv::rules::NewWindow::mainWindow  ? "loaded in the main window"
-          : answer == kv::rules::NewWindow::toBrowser ? "handed to the browser"
-                                                      : "refused",
-          hostOf(target).c_str());
-  switch (answer) {
+  switch (kv::rules::decideNewWindow(site_, target)) {
     case kv::rules::NewWindow::mainWindow:
       if (actions_.loadHere) actions_.loadHere(target);
       break;
     case kv::rules::NewWindow::toBrowser:
+      g_debug("new window for %s handed to the browser: off the site", originText(target).c_str());
       if (actions_.toBrowser) actions_.toBrowser(target);
       break;
     case kv::rules::NewWindow::refuse:
+      g_debug("new window for %s refused: not a web page", originText(target).c_str());
       break;
   }
   return TRUE;
@@ -169,7 +268,7 @@ gboolean NavigationPolicy::decideResponse(WebKitResponsePolicyDecision* decision
   const std::string target = uriOf(request);
   const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
   const auto frame = mainFrame ? kv::rules::Frame::main : kv::rules::Frame::child;
-  if (mainFrame && judgeMainFrame(target, isPost(request)) != kv::rules::Navigation::allow) {
+  if (mainFrame && judgeMainFrame(target) != kv::rules::Navigation::allow) {
     refusedLoad_ = true;
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
@@ -179,7 +278,7 @@ gboolean NavigationPolicy::decideResponse(WebKitResponsePolicyDecision* decision
       .siteHost = siteHost_, .pageHost = pageHost_, .frame = frame};
   const bool save = kv::rules::decideDownload(facts) == kv::rules::Download::save;
   g_debug("download %s: from %s in the %s frame", save ? "allowed" : "refused",
-          hostOf(target).c_str(), mainFrame ? "main" : "a child");
+          originText(target).c_str(), mainFrame ? "main" : "a child");
   if (save) {
     if (actions_.expectDownload) actions_.expectDownload(target);
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));

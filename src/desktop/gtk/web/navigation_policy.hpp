@@ -3,8 +3,10 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "desktop/gtk/glib/signal.hpp"
 #include "rules/navigation_policy.hpp"
 
 namespace kv::desktop::gtk {
@@ -13,12 +15,14 @@ namespace kv::desktop::gtk {
 // navigation_policy) to one web view: gathers the facts from WebKit's policy decisions and load
 // events, and carries out the answer. UI thread only.
 //
-// WebKit says neither which frame a navigation action is for nor, for a page's own
-// navigation, where the main frame is going when its load starts. So the host rules for the
-// main frame are applied where WebKit names the main frame and its address: at the response
-// of its main resource (before anything of it is shown), and at its failure (an unreachable
-// host), where the error page would otherwise take the window. At the navigation action only
-// the internal page origin is judged, and POSTs are noted for the later judgement.
+// WebKit does not say which frame a navigation action is for. So each navigation's facts (the
+// user's action, the client's own load, the page shown) go ahead to the client's web-process
+// extension, the request guard, which judges the main frame's requests, redirects included,
+// before they are sent, and tells the window of each it stopped. Where no guard runs, the
+// same rule is applied where WebKit names the main frame: at the response of its main
+// resource (before anything of it is shown) and at its failure (an unreachable host), where
+// the error page would otherwise take the window. A main-frame document that is no web page
+// (about:blank, data:) is replaced by the page shown before.
 class NavigationPolicy final {
  public:
   struct Actions {
@@ -33,8 +37,8 @@ class NavigationPolicy final {
     std::function<bool(const std::string& target)> isSignInStep;
   };
 
-  NavigationPolicy(std::string siteHost, Actions actions)
-      : siteHost_(std::move(siteHost)), actions_(std::move(actions)) {}
+  // siteAddress: the window's first address, whose origin is the site's.
+  NavigationPolicy(std::string siteAddress, Actions actions);
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
@@ -44,10 +48,15 @@ class NavigationPolicy final {
   void loadChanged(WebKitWebView* view, WebKitLoadEvent event);
   // The view's decide-policy signal; TRUE when handled.
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // The view it decides for: it tells the view's request guard each navigation's facts and
+  // listens for the guard's word.
+  void attach(WebKitWebView* view);
 
   // The host of the page the view shows now: empty before the first page commits.
   const std::string& pageHost() const noexcept { return pageHost_; }
   const std::string& siteHost() const noexcept { return siteHost_; }
+  // Whether the page shown now is of the site's origin.
+  bool pageOnSite() const noexcept { return page_ && *page_ == site_; }
   // From the view's load-failed: true when the failed load of failingUri is one the rules keep
   // out of the window (sent to the browser where they say so), so no error page may replace
   // the page shown now.
@@ -57,19 +66,39 @@ class NavigationPolicy final {
   gboolean decideNavigation(WebKitNavigationPolicyDecision* decision);
   gboolean decideNewWindow(WebKitNavigationPolicyDecision* decision);
   gboolean decideResponse(WebKitResponsePolicyDecision* decision);
+  // The view's user-message-received: true when the message was the request guard's.
+  bool guardMessage(WebKitUserMessage* message);
 
   // The answer for the main frame; toBrowser is carried out here.
-  kv::rules::Navigation judgeMainFrame(const std::string& target, bool post);
+  kv::rules::Navigation judgeMainFrame(const std::string& target);
+  void apply(const std::string& target, kv::rules::Navigation answer, const char* reason);
 
-  const std::string siteHost_;
+  // A navigation action's facts, kept for the main frame's later judgement.
+  struct Asked {
+    std::string target;
+    bool post = false;
+    bool userAction = false;
+  };
+  const Asked* asked(const std::string& target) const;
+  bool isSignInStep(const std::string& target) const;
+
+  const std::string siteAddress_;
+  const kv::rules::Origin site_;
+  const std::string siteHost_;  // for the download rule
   const Actions actions_;
-  // The latest navigation actions' targets that are POSTs (any frame; a few kept).
-  std::deque<std::string> posts_;
+  std::deque<Asked> asked_;  // the latest navigation actions (any frame; a few kept)
+  std::optional<kv::rules::Origin> page_;
   std::string pageHost_;
-  std::string clientUri_;      // the client's load not yet started
-  bool loadByClient_ = false;  // the main frame's load under way is the client's
-  bool redirected_ = false;    // ... and has followed an HTTP redirect
-  bool refusedLoad_ = false;   // ... and the rules refused it
+  std::string pageUri_;            // the last web page the main frame showed
+  std::string clientUri_;          // the client's load not yet started
+  std::string lastStart_;          // the latest navigation action that was no redirect
+  std::string loadStart_;          // where the main frame's load under way began
+  std::string stopped_;            // the main frame's request the guard stopped last
+  bool loadByClient_ = false;      // the main frame's load under way is the client's
+  bool redirected_ = false;        // ... and has followed an HTTP redirect
+  bool refusedLoad_ = false;       // ... and the rules refused it
+  WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
+  SignalConnection userMessages_;
 };
 
 }  // namespace kv::desktop::gtk

@@ -8,6 +8,7 @@
 #include "desktop/gtk/web/cookie_store.hpp"
 #include "desktop/gtk/web/internal_scheme.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
+#include "desktop/gtk/web/request_guard_folder.hpp"
 #include "desktop/gtk/web/web_sandbox.hpp"
 #include "rules/internal_scheme.hpp"
 
@@ -34,6 +35,9 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
                          "memory-pressure-settings", pressure.get(), nullptr)
           : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr));
   applyContextSettings(context, memory);
+  // Before the first web process starts: the sandbox lets the folder in (read only) only then.
+  if (const auto guard = requestGuardFolder())
+    webkit_web_context_set_web_extensions_directory(context, guard->c_str());
   if (const auto unavailable = sandboxUnavailable()) {
     if (warn) warn("web sandbox off", *unavailable);
   } else {

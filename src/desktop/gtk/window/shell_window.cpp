@@ -116,10 +116,7 @@ void ShellWindow::deliverPageMessage(const std::string& message) {
   if (handler) handler(message);
 }
 
-bool ShellWindow::pageOnSite() const {
-  return policy_ && !policy_->pageHost().empty() &&
-         g_ascii_strcasecmp(policy_->pageHost().c_str(), policy_->siteHost().c_str()) == 0;
-}
+bool ShellWindow::pageOnSite() const { return policy_ && policy_->pageOnSite(); }
 
 bool ShellWindow::isSignInStep(const std::string& target) {
   const auto site = kv::rules::originOf(settings_.url);
@@ -157,9 +154,9 @@ void ShellWindow::build() {
       });
   PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
 
-  // The window's initial address is the site's: its host is the one web content may stay on.
+  // The window's initial address is the site's: its origin is the one web content may stay on.
   policy_ = std::make_unique<NavigationPolicy>(
-      kv::rules::hostWithPort(settings_.url),
+      settings_.url,
       NavigationPolicy::Actions{
           .toBrowser =
               [this](const std::string& url) {
@@ -210,6 +207,7 @@ void ShellWindow::build() {
       [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
         return gboolean(onDecidePolicy(decision, type));
       }));
+  policy_->attach(view_);
   signals_.push_back(connect(view_, "permission-request",
                              [this](WebKitWebView*, WebKitPermissionRequest* request) {
                                return gboolean(onPermissionRequest(request));
