@@ -3,9 +3,9 @@
 // before they leave. The window decides a navigation before WebKit starts it, but WebKit does
 // not tell it which frame the navigation is for; here, where each request is about to be
 // sent, the main frame's is known. So the window sends each navigation's facts ahead, and the
-// guard stops a main-frame request the rule keeps out: its body, its cookies and its address
-// never leave the client. The window then does what the answer says (the browser, or
-// nothing).
+// guard turns a main-frame request the rule keeps out to the client's own failing address:
+// its body, its cookies and its address never reach the network, and the page shown stays.
+// The window then does what the answer says (the browser, or nothing).
 #include <webkit2/webkit-web-extension.h>
 
 #include <deque>
@@ -79,14 +79,15 @@ class RequestGuard final {
 
   // True when the request must not leave (then it has been turned to the stopped address).
   bool judge(WebKitURIRequest* request, WebKitURIResponse* redirectedFrom) {
-    const char* uri = webkit_uri_request_get_uri(request);
-    if (!uri) return false;
+    const char* asked = webkit_uri_request_get_uri(request);
+    if (!asked) return false;
+    const std::string uri = asked;  // a copy: the request is rewritten below
     std::string_view chainStart;
     bool signInStep = false;
     if (!redirectedFrom) {
       // WebKit names the main frame's new address as the page's as soon as its load starts.
       const char* pageUri = webkit_web_page_get_uri(page_);
-      if (!pageUri || std::string_view(pageUri) != uri) return false;
+      if (!pageUri || pageUri != uri) return false;
       chainStart_ = uri;
       chainNote_ = takeNote(uri);
       signInStep = chainNote_ && chainNote_->signInStep;
@@ -123,7 +124,7 @@ class RequestGuard final {
         page_,
         webkit_user_message_new(
             guard::stoppedMessage,
-            g_variant_new(guard::stoppedFormat, uri, static_cast<guint32>(verdict.answer),
+            g_variant_new(guard::stoppedFormat, uri.c_str(), static_cast<guint32>(verdict.answer),
                           verdict.reason)),
         nullptr, nullptr, nullptr);
     return true;
