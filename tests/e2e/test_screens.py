@@ -123,7 +123,11 @@ class LaunchEnvironment(ClientCase):
         wait_for("the visible window", visible_windows)
         self.site.wait_report("the start page, decorated",
                               lambda r: r["path"] == "/" and r.get("dataClient") == "desktop")
-        self.site.click("#link-ext")
+        # The tray's update entry opens the browser whatever the display server lets the tests
+        # type (a page's link opens it only on the user's own click or key).
+        wait_for("the update entry", lambda: "Update to v0.37.0" in self.client.menu.labels(),
+                 timeout=30)
+        self.client.menu.click("Update to v0.37.0")
         wait_for("the browser opened", self.sandbox.opened)
         self.assertEqual(self.sandbox.opener_tokens(),
                          ["XDG_ACTIVATION_TOKEN=\tDESKTOP_STARTUP_ID="])
