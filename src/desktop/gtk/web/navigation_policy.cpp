@@ -230,6 +230,10 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
   }
+  // The one exception the list makes to the main frame's rule, said where it is known.
+  if (signInStep && !byClient && kv::rules::originOf(target) != site_)
+    g_debug("navigation to %s allowed: a sign-in step through a provider on the sign-in list",
+            originText(target).c_str());
   // Ahead of the request: WebKit delivers this before it lets the page go on.
   if (!view_) return FALSE;
   webkit_web_view_send_message_to_page(
