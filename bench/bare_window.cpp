@@ -4,12 +4,17 @@
 // With --page-script it also runs the client's page script every 5 s, as the client must,
 // with an update known: the floor for the client's idle cost.
 //
+// With --show-on-load the window shows only when its first load has finished, not at once.
+// --size WxH sets the window's size (default 1440x900, the client's).
+// With --sandbox its web process runs in WebKit's bubblewrap sandbox, as the client's does.
+//
 // WebKit's memory knobs, one at a time, for bench/soak to weigh against the defaults:
 //   --cache-model viewer|document|browser  --no-page-cache  --no-compositing
 //   --web-limit MIB  --network-limit MIB   --client-memory-settings (all that the client sets)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -21,6 +26,12 @@
 namespace {
 
 const std::string* script = nullptr;
+
+void showWhenLoaded(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  gtk_widget_show(GTK_WIDGET(window));
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(showWhenLoaded), window);
+}
 
 gboolean runPageScript(gpointer view) {
   webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script->c_str(), -1, nullptr,
@@ -37,6 +48,9 @@ std::optional<WebKitCacheModel> cacheModel(const std::string& name) {
 
 struct Options {
   bool pageScript = false;
+  bool sandbox = false;
+  bool showOnLoad = false;
+  int width = 1440, height = 900;
   std::optional<kv::desktop::gtk::MemorySettings> memory;  // none: WebKit's defaults
 };
 
@@ -51,6 +65,12 @@ std::optional<Options> parse(int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (arg == "--page-script") {
       options.pageScript = true;
+    } else if (arg == "--sandbox") {
+      options.sandbox = true;
+    } else if (arg == "--show-on-load") {
+      options.showOnLoad = true;
+    } else if (arg == "--size" && value) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return std::nullopt;
     } else if (arg == "--no-compositing") {
       memory().acceleratedCompositing = false;
     } else if (arg == "--no-page-cache") {
@@ -81,7 +101,7 @@ int main(int argc, char** argv) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+  gtk_window_set_default_size(GTK_WINDOW(window), options->width, options->height);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = nullptr;
@@ -95,15 +115,23 @@ int main(int argc, char** argv) {
                                                                pressure.get(), nullptr)
                                                 : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, nullptr));
     gtk::applyContextSettings(context, memory);
+    if (options->sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     g_object_unref(context);  // the view holds it
     gtk::applyViewSettings(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), memory);
   } else {
+    if (options->sandbox)
+      webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
     view = webkit_web_view_new();
   }
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
-  gtk_widget_show_all(window);
+  if (options->showOnLoad) {
+    gtk_widget_show(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(showWhenLoaded), window);
+  } else {
+    gtk_widget_show_all(window);
+  }
 
   if (options->pageScript) {
     const kv::rules::Update update{"0.37.0", std::string(argv[1]) + "downloads"};

@@ -65,15 +65,21 @@ def pss_mib(pid):
 
 
 def role(pid, root):
-    """Which of WebKit's processes pid is: the program itself (UI), web or network."""
+    """Which of the browser's processes pid is: the program itself (UI), web, network or other."""
     if pid == root:
         return "ui"
     try:
         with open(f"/proc/{pid}/comm") as f:
             name = f.read()
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            args = f.read().split(b"\0")
     except OSError:
         return "other"
-    return "web" if "WebProc" in name else "network" if "NetworkPr" in name else "other"
+    if "WebProc" in name or b"--type=renderer" in args:
+        return "web"
+    if "NetworkPr" in name or b"--utility-sub-type=network.mojom.NetworkService" in args:
+        return "network"
+    return "other"
 
 
 class Demo:
@@ -92,10 +98,16 @@ class Demo:
         self.proc.wait()
 
 
+def fresh_profile(command, runtime):
+    """Chromium gets a profile of its own in the run's private folder, new every run."""
+    return [arg.replace("{profile}", os.path.join(runtime, "chromium")) for arg in command]
+
+
 def measure(command, env, demo, settle, idle):
     runtime = tempfile.mkdtemp(prefix="kv-bench-")
     os.chmod(runtime, 0o700)
     env = dict(env, XDG_RUNTIME_DIR=runtime)
+    command = fresh_profile(command, runtime)
     seen = demo.beacons()
     start = time.monotonic()
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -116,7 +128,7 @@ def measure(command, env, demo, settle, idle):
         idle_cpu = cpu_seconds(descendants(proc.pid)) - after_settle
         return {"startup": startup, "cpu_after_load": after_settle - at_load,
                 "pss": sum(pss.values()), "pss_ui": pss["ui"], "pss_web": pss["web"],
-                "pss_network": pss["network"], "idle_pct": 100 * idle_cpu / idle}
+                "pss_network": pss["network"], "pss_other": pss["other"], "idle_pct": 100 * idle_cpu / idle}
     finally:
         for pid in sorted(descendants(proc.pid), reverse=True):
             try:
@@ -128,6 +140,35 @@ def measure(command, env, demo, settle, idle):
         except subprocess.TimeoutExpired:
             proc.kill()
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+# A fair Chromium on a closed network: a new profile every run, no first-run pages, nothing
+# fetched in the background (components, safe-browsing lists, sync). As root it refuses to
+# start with its own sandbox on, so there (only) it runs with --no-sandbox.
+CHROMIUM_FLAGS = ["--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--password-store=basic",
+                  "--window-size=1440,900", "--user-data-dir={profile}"]
+
+
+def bench_variants(build, url):
+    """{name: (command, environment)} of the programs that open the demo page."""
+    client = os.path.join(build, "src", "client", "kestravane")
+    bare = os.path.join(build, "bench", "bench_bare_window")
+    base_env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
+    no_dmabuf = dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")
+    variants = {
+        "bare window, default renderer": ([bare, url + "/"], base_env),
+        "bare window, DMA-BUF renderer off": ([bare, url + "/"], no_dmabuf),
+        "bare window, DMA-BUF off, web sandbox": ([bare, url + "/", "--sandbox"], no_dmabuf),
+        "bare window, DMA-BUF off, page script every 5 s": (
+            [bare, url + "/", "--page-script"], no_dmabuf),
+    }
+    chromium = shutil.which("chromium")
+    if chromium:
+        flags = CHROMIUM_FLAGS + (["--no-sandbox"] if os.geteuid() == 0 else [])
+        variants["chromium --app"] = ([chromium, *flags, f"--app={url}/"], base_env)
+    variants["kestravane"] = ([client, "-url", url], base_env)
+    return variants
 
 
 def main():
@@ -142,19 +183,10 @@ def main():
     args = parser.parse_args()
     build = os.path.join(ROOT, args.build)
     client = os.path.join(build, "src", "client", "kestravane")
-    bare = os.path.join(build, "bench", "bench_bare_window")
-
     base_env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
+
     demo = Demo()
-    variants = {
-        "bare window, default renderer": ([bare, demo.url + "/"], base_env),
-        "bare window, DMA-BUF renderer off": ([bare, demo.url + "/"],
-                                              dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")),
-        "bare window, DMA-BUF off, page script every 5 s": (
-            [bare, demo.url + "/", "--page-script"],
-            dict(base_env, WEBKIT_DISABLE_DMABUF_RENDERER="1")),
-        "kestravane": ([client, "-url", demo.url], base_env),
-    }
+    variants = bench_variants(build, demo.url)
     results = {name: [] for name in variants}
     try:
         for i in range(args.pairs):
@@ -174,7 +206,6 @@ def main():
     median = {name: {k: statistics.median(r[k] for r in runs if k in r) for k in runs[0]}
               for name, runs in results.items()}
     floor = median["bare window, default renderer"]
-    same = median["bare window, DMA-BUF renderer off"]
     print(f"| variant ({args.pairs} interleaved runs, {args.pairs + args.startup_pairs} for "
           f"start-up; medians) | start-up s | CPU s in {args.settle:g} s "
           f"after load | PSS MiB | idle CPU % of a core |")
@@ -183,13 +214,20 @@ def main():
         print(f"| {name} | {m['startup']:.3f} ({m['startup'] / floor['startup']:.2f}x) "
               f"| {m['cpu_after_load']:.2f} ({m['cpu_after_load'] / max(floor['cpu_after_load'], 1e-9):.2f}x) "
               f"| {m['pss']:.0f} ({m['pss'] / floor['pss']:.2f}x) | {m['idle_pct']:.3f} |")
-    print("\n| variant | PSS MiB: UI process | web process | network process |")
-    print("|---|---|---|---|")
+    print("\n| variant | PSS MiB: UI process | web process | network process | other |")
+    print("|---|---|---|---|---|")
     for name, m in median.items():
-        print(f"| {name} | {m['pss_ui']:.0f} | {m['pss_web']:.0f} | {m['pss_network']:.0f} |")
+        print(f"| {name} | {m['pss_ui']:.0f} | {m['pss_web']:.0f} | {m['pss_network']:.0f} "
+              f"| {m['pss_other']:.0f} |")
     c = median["kestravane"]
-    print(f"\nkestravane against the bare window on the same renderer: start-up "
-          f"{c['startup'] / same['startup']:.2f}x, PSS {c['pss'] / same['pss']:.2f}x")
+    print()
+    for peer in ("bare window, DMA-BUF renderer off", "bare window, DMA-BUF off, web sandbox",
+                 "chromium --app"):
+        if peer in median:
+            p = median[peer]
+            print(f"kestravane against {peer}: start-up {c['startup'] / p['startup']:.2f}x, "
+                  f"CPU after load {c['cpu_after_load'] / max(p['cpu_after_load'], 1e-9):.2f}x, "
+                  f"PSS {c['pss'] / p['pss']:.2f}x, idle {c['idle_pct'] / max(p['idle_pct'], 1e-9):.2f}x")
     refreshing = median["bare window, DMA-BUF off, page script every 5 s"]
     print(f"kestravane idle CPU against the bare window running the same page script: "
           f"{c['idle_pct']:.3f} % against {refreshing['idle_pct']:.3f} %")

@@ -67,8 +67,15 @@ void routeToolkitLogs() {
 
 // Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path,
 // which costs seconds of CPU at start and about 100 MB; the shared-memory path is cheap.
+// On that path an overlay scrollbar is dear too: while it shows and fades after a load, the
+// page sends a frame every 16 ms for seconds, a quarter of a second of CPU on a page taller
+// than the window. Classic scrollbars are drawn once.
 void chooseWebRenderer() {
-  if (!hasGpuRenderNode()) setForThisProcess("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  if (hasGpuRenderNode()) return;
+  setForThisProcess("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  setForThisProcess("GTK_OVERLAY_SCROLLING", "0");
+  g_debug("web renderer software: no GPU render node, DMA-BUF and overlay scrollbars off "
+          "unless set by the user");
 }
 
 std::vector<std::string> userEnvironment() {
