@@ -71,8 +71,9 @@ def role(pid, root):
     try:
         with open(f"/proc/{pid}/comm") as f:
             name = f.read()
+        # Chromium's children rewrite their command line as one string: search it whole.
         with open(f"/proc/{pid}/cmdline", "rb") as f:
-            args = f.read().split(b"\0")
+            args = f.read()
     except OSError:
         return "other"
     if "WebProc" in name or b"--type=renderer" in args:
@@ -150,8 +151,9 @@ CHROMIUM_FLAGS = ["--no-first-run", "--disable-background-networking",
                   "--window-size=1440,900", "--user-data-dir={profile}"]
 
 
-def bench_variants(build, url):
-    """{name: (command, environment)} of the programs that open the demo page."""
+def bench_variants(build, url, other_clients=()):
+    """{name: (command, environment)} of the programs that open the demo page; other_clients
+    adds ("NAME", "PATH") builds of the client, such as the one before a change."""
     client = os.path.join(build, "src", "client", "kestravane")
     bare = os.path.join(build, "bench", "bench_bare_window")
     base_env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
@@ -167,6 +169,8 @@ def bench_variants(build, url):
     if chromium:
         flags = CHROMIUM_FLAGS + (["--no-sandbox"] if os.geteuid() == 0 else [])
         variants["chromium --app"] = ([chromium, *flags, f"--app={url}/"], base_env)
+    for name, path in other_clients:
+        variants[name] = ([os.path.abspath(path), "-url", url], base_env)
     variants["kestravane"] = ([client, "-url", url], base_env)
     return variants
 
@@ -180,13 +184,15 @@ def main():
     # Start-up varies by tens of ms from run to run on a small machine; short extra runs,
     # interleaved the same way, make its median steady.
     parser.add_argument("--startup-pairs", type=int, default=15)
+    parser.add_argument("--client", action="append", default=[], metavar="NAME=PATH",
+                        help="also run another build of the client, such as the one before a change")
     args = parser.parse_args()
     build = os.path.join(ROOT, args.build)
     client = os.path.join(build, "src", "client", "kestravane")
     base_env = {k: v for k, v in os.environ.items() if not k.startswith("WEBKIT_")}
 
     demo = Demo()
-    variants = bench_variants(build, demo.url)
+    variants = bench_variants(build, demo.url, [c.split("=", 1) for c in args.client])
     results = {name: [] for name in variants}
     try:
         for i in range(args.pairs):
@@ -222,7 +228,7 @@ def main():
     c = median["kestravane"]
     print()
     for peer in ("bare window, DMA-BUF renderer off", "bare window, DMA-BUF off, web sandbox",
-                 "chromium --app"):
+                 "chromium --app", *(c.split("=", 1)[0] for c in args.client)):
         if peer in median:
             p = median[peer]
             print(f"kestravane against {peer}: start-up {c['startup'] / p['startup']:.2f}x, "

@@ -49,7 +49,7 @@ OPENER_ENV_SCRIPT = """#!/bin/sh
 env > "$KV_TEST_OPENER_ENV.part" && mv "$KV_TEST_OPENER_ENV.part" "$KV_TEST_OPENER_ENV"
 """
 
-OWN_VARIABLES = ("WEBKIT_DISABLE_DMABUF_RENDERER", "G_MESSAGES_DEBUG")
+OWN_VARIABLES = ("WEBKIT_DISABLE_DMABUF_RENDERER", "GTK_OVERLAY_SCROLLING", "G_MESSAGES_DEBUG")
 
 
 def environment_of(path):
@@ -71,6 +71,7 @@ class OpenerEnvironment(ClientCase):
             ({}, {}),
             ({"KESTRAVANE_DEBUG": "1"}, {}),
             ({"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}),
+            ({"GTK_OVERLAY_SCROLLING": "1"}, {"GTK_OVERLAY_SCROLLING": "1"}),
         ]
         for number, (added, expected) in enumerate(cases):
             with self.subTest(env=added):
@@ -82,9 +83,12 @@ class OpenerEnvironment(ClientCase):
                                  lambda: "Update to v0.37.0" in menu.labels() and
                                  "Update to v0.37.0")
                 if no_render_node:
-                    # The client did turn the renderer off for itself and its web processes.
-                    wait_for("a web process with the renderer setting", lambda: any(
-                        e.get("WEBKIT_DISABLE_DMABUF_RENDERER") == "1"
+                    # The client did turn the renderer and overlay scrollbars off for itself
+                    # and its web processes, but never over the user's own choice.
+                    scrolling = added.get("GTK_OVERLAY_SCROLLING", "0")
+                    wait_for("a web process with the renderer settings", lambda: any(
+                        e.get("WEBKIT_DISABLE_DMABUF_RENDERER") == "1" and
+                        e.get("GTK_OVERLAY_SCROLLING") == scrolling
                         for e in group_environments(client.pid)))
                 menu.click(label)
                 opened = wait_for("the opener's environment",
