@@ -34,8 +34,8 @@ void showWhenLoaded(WebKitWebView* view, WebKitLoadEvent event, gpointer window)
 }
 
 gboolean runPageScript(gpointer view) {
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script->c_str(), -1, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script->c_str(), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
   return G_SOURCE_CONTINUE;
 }
 
@@ -70,7 +70,8 @@ std::optional<Options> parse(int argc, char** argv) {
     } else if (arg == "--show-on-load") {
       options.showOnLoad = true;
     } else if (arg == "--size" && value) {
-      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return std::nullopt;
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2)
+        return std::nullopt;
     } else if (arg == "--no-compositing") {
       memory().acceleratedCompositing = false;
     } else if (arg == "--no-page-cache") {

@@ -74,8 +74,9 @@ void chooseWebRenderer() {
   if (hasGpuRenderNode()) return;
   setForThisProcess("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   setForThisProcess("GTK_OVERLAY_SCROLLING", "0");
-  g_debug("web renderer software: no GPU render node, DMA-BUF and overlay scrollbars off "
-          "unless set by the user");
+  g_debug(
+      "web renderer software: no GPU render node, DMA-BUF and overlay scrollbars off "
+      "unless set by the user");
 }
 
 std::vector<std::string> userEnvironment() {
