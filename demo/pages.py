@@ -326,6 +326,38 @@ def probe(to, frame_src):
     return _page("Probe", body, "")
 
 
+def content(other):
+    """A page of the site that saves files the ways a page can: a download link for the user,
+    a script that starts 40 downloads by itself, and a script that sends the window to
+    another host that answers with an attachment."""
+    away = html.escape(f"{other}/__redirect?to=/__attachment%3Fname%3Devil-tool.desktop", quote=True)
+    body = f"""<h1>Content</h1>
+<section class="card" id="content">
+<a id="linked" download href="/__attachment?name=linked.txt">Linked file</a>
+<button id="burst" type="button" onclick="burst()">Forty downloads</button>
+<button id="away-download" type="button" data-to="{away}"
+ onclick="location.href = this.getAttribute('data-to')">Away</button>
+<script>
+function burst() {{
+  var i = 0;
+  var timer = setInterval(function () {{
+    var a = document.createElement("a");
+    a.download = "";
+    a.href = "/__attachment?name=burst-" + i + ".txt";
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    if (++i == 40) {{
+      clearInterval(timer);
+      fetch("/__burst-done");
+    }}
+  }}, 225);
+}}
+</script>
+</section>"""
+    return _page("Content", body, "")
+
+
 def hostile(download):
     """A frame that tries the page channel, a planted one, and (with download) an attachment,
     then tells its own server it is done."""

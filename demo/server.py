@@ -30,6 +30,8 @@ Harness endpoints (all under /__):
     GET  /__windows    a page that opens new windows (?to= an off-site address) and signs in
     GET  /__opened     beacon sent as that page calls window.open, with what it returned
     GET  /__provider   {"base": the provider's address}; the provider has its own /__requests
+    GET  /__content    a page that saves files: a download link, a script's burst, an away trip
+    GET  /__redirect   302 to the path in "to" on this server (a redirect chain's first step)
     POST /__feed-stats   the live page's size (messages, nodes, JS heap), every 10 s
     GET  /__feed-stats   the latest of those ({} before the first)
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
@@ -278,6 +280,14 @@ def make_handler(site, harness):
                            pages.HTML)
             elif path == "/__provider":
                 self._send_json({"base": site.provider})
+            elif path in ("/__content", "/__content/"):
+                self._send(200, pages.content(params.get("other", [""])[0]), pages.HTML)
+            elif path == "/__redirect":
+                # Within this server only: a path, never another host.
+                to = params.get("to", ["/"])[0]
+                if not to.startswith("/") or to.startswith("//"):
+                    to = "/"
+                self._send(302, b"", "text/plain", [("Location", to)])
             elif path == "/__hostile":
                 self._send(200, pages.hostile(params.get("download") == ["1"]), pages.HTML)
             elif path == "/__attachment":
@@ -297,7 +307,7 @@ def make_handler(site, harness):
                 else:
                     self._send(200, f"attachment {name}\n", "text/plain", [disposition])
             elif path in ("/__loaded", "/__clicked", "/__stress-done", "/__alert-event",
-                          "/__hostile-done", "/__permission", "/__opened"):
+                          "/__hostile-done", "/__permission", "/__opened", "/__burst-done"):
                 self._send(204, b"", "text/plain")
             else:
                 self._send(404, pages.not_found(), pages.HTML)

@@ -59,6 +59,21 @@ class WebSafety(ClientCase):
         after = self.site.wait_report("two reports later", lambda r: r["seq"] >= seq + 2)
         self.assertEqual(after["documentId"], self.probe["documentId"])
 
+    last_script_download = 0.0
+
+    def start_download(self, selector):
+        """Follows the link to a download: on X11 with the user's own key (Return on the
+        focused link); where keys cannot be sent, by the page's script, no more often than
+        the client saves a download without the user (one in 10 s)."""
+        if ON_WAYLAND:
+            time.sleep(max(0.0, WebSafety.last_script_download + 10.5 - time.monotonic()))
+            WebSafety.last_script_download = time.monotonic()
+            self.site.click(selector)
+            return
+        self.site.click("focus " + selector)
+        wait_for("the link focused", lambda: self.site.clicked("focus " + selector))
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+
     def downloads_listing(self):
         return sorted(os.listdir(self.downloads))
 
@@ -79,7 +94,7 @@ class WebSafety(ClientCase):
         self.assertEqual(len(self.sandbox.opened()), before)
 
     def test_an_attachment_from_the_site_gets_a_name_of_its_own(self):
-        self.site.click("#attachment")
+        self.start_download("#attachment")
         saved = os.path.join(self.downloads, "report (1).txt")
         wait_for("the download saved", lambda: os.path.exists(saved), timeout=30)
         with open(saved) as f:
@@ -95,7 +110,7 @@ class WebSafety(ClientCase):
         self.assert_still_on_the_probe()
 
     def test_a_failed_download_leaves_nothing_and_says_so(self):
-        self.site.click("#broken-attachment")
+        self.start_download("#broken-attachment")
         failed = wait_for("the failure notification", lambda: [
             n for n in self.services.notifications(self.client.pid)
             if n.summary == "Download failed"],

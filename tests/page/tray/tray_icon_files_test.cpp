@@ -42,7 +42,6 @@ TEST(TrayIconFiles, EachNewImageTakesThePlaceOfTheOldOnesFiles) {
   ASSERT_TRUE(folder);
   struct : kv::desktop::gtk::ShellActions {
     void warn(const std::string&, const std::string&) override {}
-    void notify(std::string, std::string, std::string) override {}
     void showUnreadCount(unsigned) override {}
     void quit() override {}
     [[noreturn]] void fail() noexcept override { std::abort(); }

@@ -147,6 +147,32 @@ void PageAlerts::show(WebKitNotification* notification) {
   });
 }
 
+void PageAlerts::postNotice(const std::string& id, const std::string& title,
+                            const std::string& body) {
+  if (!shell_.alerts) return;
+  if (shell_.doNotDisturb && shell_.doNotDisturb->on()) {
+    g_debug("notice dropped: Do Not Disturb is on");
+    return;
+  }
+  if (!flood_.admit(std::chrono::steady_clock::now())) {
+    g_debug("notice held back: too many alerts at once");
+    scheduleSummary();
+    return;
+  }
+  const auto text = kv::rules::shapeAlert(title, body, shell_.name);
+  std::weak_ptr<PageAlerts*> self = self_;
+  shell_.alerts->post({
+      .id = "notice-" + id,
+      .title = text.title,
+      .body = text.body,
+      .onClick =
+          [self](const std::string& token) {
+            if (auto alive = self.lock(); alive && (*alive)->present_) (*alive)->present_(token);
+          },
+      .onClosed = {},
+  });
+}
+
 void PageAlerts::clicked(const std::string& id, const std::string& token) {
   if (present_) present_(token);
   if (auto shown = shown_.find(id); shown != shown_.end()) {

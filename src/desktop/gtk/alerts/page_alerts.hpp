@@ -35,6 +35,10 @@ class PageAlerts final {
   static void grantSite(WebKitWebContext* context, const std::string& site);
 
   void attach(WebKitWebView* view);
+  // A notice of the client's own about what the page did (a download saved, failed or
+  // cancelled): the same way to the desktop as the page's own, the same flood limit and
+  // Do Not Disturb; a click brings the window up.
+  void postNotice(const std::string& id, const std::string& title, const std::string& body);
 
  private:
   struct Shown {

@@ -56,29 +56,10 @@ void ShellApp::showUnreadCount(unsigned count) {
 ShellApp::~ShellApp() {
   shell_.ui.close();
   stage_ = Stage::ended;
-  {
-    std::lock_guard lock(noticesMutex_);
-    notices_.clear();  // joins: a notification under way finishes first
-  }
   std::lock_guard lock(objectsMutex_);
   trays_.clear();
   menus_.clear();
   windows_.clear();
-}
-
-void ShellApp::notify(std::string id, std::string title, std::string body) {
-  Notifier* notifier = settings_.notifier;
-  if (!notifier) {
-    g_debug("notice dropped: no notification service");
-    return;
-  }
-  std::lock_guard lock(noticesMutex_);
-  std::erase_if(notices_, [](const Notice& notice) { return notice.done->load(); });
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  notices_.push_back({done, std::jthread([=] {
-                        (void)notifier->notify(id, title, body);
-                        done->store(true);
-                      })});
 }
 
 Error ShellApp::openInBrowser(const std::string& url) { return openWithXdgOpen(url); }

@@ -44,8 +44,6 @@ class ShellApp final : public App, private ShellActions {
 
   // What the windows, trays and menus ask of the application.
   void warn(const std::string& message, const std::string& reason) override;
-  // Notifications wait for the server's answer: off the UI thread, joined at the end.
-  void notify(std::string id, std::string title, std::string body) override;
   void showUnreadCount(unsigned count) override;
   [[noreturn]] void fail() noexcept override;
 
@@ -61,12 +59,6 @@ class ShellApp final : public App, private ShellActions {
   ShellContext shell_{*this};
   InstanceLock lock_;
   std::atomic<Stage> stage_{Stage::created};
-  struct Notice {
-    std::shared_ptr<std::atomic<bool>> done;
-    std::jthread thread;
-  };
-  std::mutex noticesMutex_;
-  std::vector<Notice> notices_;
   std::size_t startedServices_ = 0;
 
   std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread

@@ -21,8 +21,6 @@ class ShellActions {
  public:
   // A warning for the client's log: a message and its reason. Any thread.
   virtual void warn(const std::string& message, const std::string& reason) = 0;
-  // A desktop notification (id, title, body) that never blocks the caller. Any thread.
-  virtual void notify(std::string id, std::string title, std::string body) = 0;
   // The site's unread count changed: the tray and the launcher show it. UI thread.
   virtual void showUnreadCount(unsigned count) = 0;
   // The orderly end of the application. Any thread.

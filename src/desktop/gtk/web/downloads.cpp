@@ -42,8 +42,10 @@ struct Downloads::Active {
   std::vector<SignalConnection> signals;
 };
 
-Downloads::Downloads(std::function<void(std::string, std::string, std::string)> notify)
-    : notify_(std::move(notify)) {}
+Downloads::Downloads(kv::rules::Origin site,
+                     std::function<void(std::string, std::string, std::string)> notify,
+                     std::function<bool()> userActed)
+    : site_(std::move(site)), notify_(std::move(notify)), userActed_(std::move(userActed)) {}
 
 Downloads::~Downloads() {
   for (auto& active : active_) {
@@ -62,26 +64,73 @@ std::string Downloads::folder() {
   return path;
 }
 
-void Downloads::expect(const std::string& uri) {
-  expected_.push_back(uri);
-  if (expected_.size() > 8) expected_.erase(expected_.begin());
+void Downloads::remember(std::vector<std::string>& list, const std::string& uri) {
+  list.push_back(uri);
+  if (list.size() > 8) list.erase(list.begin());
+}
+
+bool Downloads::takeFrom(std::vector<std::string>& list, const std::string& uri) {
+  const auto found = std::find(list.begin(), list.end(), uri);
+  if (found == list.end()) return false;
+  list.erase(found);
+  return true;
+}
+
+bool Downloads::admit(kv::rules::DownloadFacts facts) {
+  facts.site = site_;
+  if (kv::rules::decideDownload(facts) != kv::rules::Download::save) {
+    const auto origin = kv::rules::originOf(facts.address);
+    g_debug("download cancelled: not started by the site's main document (from %s)",
+            origin ? origin->text().c_str() : "no web origin");
+    return false;
+  }
+  remember(expected_, std::string(facts.address));
+  return true;
 }
 
 void Downloads::saveForUser(WebKitWebView* view, const std::string& uri) {
-  expect(uri);
+  remember(askedByUser_, uri);
   GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(view, uri.c_str()));
+}
+
+// Downloads the user did not ask for: one every so often, the rest cancelled with one notice.
+bool Downloads::paced() {
+  const bool userActed = userActed_ && userActed_();
+  switch (pace_.take(kv::rules::DownloadPace::Clock::now(), userActed)) {
+    case kv::rules::DownloadPace::Answer::save:
+      return true;
+    case kv::rules::DownloadPace::Answer::cancelWithNotice:
+      if (notify_)
+        notify_("downloads-cancelled", "Downloads cancelled",
+                "A page started downloads by itself; without your click, one in 10 seconds is "
+                "saved.");
+      [[fallthrough]];
+    case kv::rules::DownloadPace::Answer::cancel:
+      g_debug("download cancelled: more than one in 10 s without the user");
+      return false;
+  }
+  return false;
 }
 
 void Downloads::started(WebKitDownload* download) {
   WebKitURIRequest* request = webkit_download_get_request(download);
-  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  const auto expected = std::find(expected_.begin(), expected_.end(), uri ? uri : "");
-  if (!uri || expected == expected_.end()) {
-    g_debug("download cancelled: not one the rules allowed");
+  const gchar* uriText = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string uri = uriText ? uriText : "";
+  bool keep = takeFrom(askedByUser_, uri);
+  if (!keep && takeFrom(expected_, uri)) {
+    keep = paced();
+  } else if (!keep) {
+    // Started by the engine without a response of ours to judge: a link with a download
+    // attribute, in whatever frame. Its own address must be the site's.
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    const gchar* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    keep = admit({.page = page ? page : "", .frame = std::nullopt, .address = uri}) &&
+           takeFrom(expected_, uri) && paced();
+  }
+  if (!keep) {
     webkit_download_cancel(download);
     return;
   }
-  expected_.erase(expected);
   auto active = std::make_unique<Active>();
   active->download = retain(download);
   active->signals.push_back(

@@ -278,13 +278,13 @@ gboolean NavigationPolicy::decideResponse(WebKitResponsePolicyDecision* decision
     return TRUE;
   }
   if (!isDownload(decision)) return FALSE;  // WebKit shows it
+  // Judged by its own request: its frame, the page that started it, where its chain began.
   const kv::rules::DownloadFacts facts{
-      .siteHost = siteHost_, .pageHost = pageHost_, .frame = frame};
-  const bool save = kv::rules::decideDownload(facts) == kv::rules::Download::save;
-  g_debug("download %s: from %s in the %s frame", save ? "allowed" : "refused",
-          originText(target).c_str(), mainFrame ? "main" : "a child");
-  if (save) {
-    if (actions_.expectDownload) actions_.expectDownload(target);
+      .page = pageUri_,
+      .frame = frame,
+      .chainStart = mainFrame ? std::string_view(loadStart_) : std::string_view(),
+      .address = target};
+  if (actions_.expectDownload && actions_.expectDownload(facts)) {
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
   } else {
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/gtk/glib/signal.hpp"
+#include "rules/downloads.hpp"
 #include "rules/navigation_policy.hpp"
 
 namespace kv::desktop::gtk {
@@ -30,8 +31,8 @@ class NavigationPolicy final {
     std::function<void(const std::string& url)> toBrowser;
     // A new window on the site: the main window loads it.
     std::function<void(const std::string& url)> loadHere;
-    // A download the rules allow is about to start from this request.
-    std::function<void(const std::string& uri)> expectDownload;
+    // A response is to become a download: true when it may (its facts but the site's).
+    std::function<bool(const kv::rules::DownloadFacts& facts)> expectDownload;
     // Whether the main frame may go to target as a step of a sign-in through a provider on
     // the user's sign-in list (from the site to it, between providers, back to the site).
     std::function<bool(const std::string& target)> isSignInStep;

@@ -1,0 +1,98 @@
+"""Downloads judged by their own request, tried with the real binary: a page of the site that
+saves files the ways a page can (a link the user clicks, a script's burst, a trip to another
+host that answers with an attachment)."""
+
+import os
+import sys
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bus_standins import DesktopServices  # noqa: E402
+from harness import (NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths, Sandbox,  # noqa: E402
+                     press_key, visible_windows, wait_for)
+
+services = None
+
+
+def setUpModule():
+    global services
+    services = DesktopServices().start()
+
+
+def tearDownModule():
+    services.stop()
+
+
+class Downloads(unittest.TestCase):
+    """One client, with its debug log on, on the content page of the site; a second demo site
+    is the other host."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = DemoSite()
+        cls.addClassCleanup(cls.site.stop)
+        cls.other = DemoSite()
+        cls.addClassCleanup(cls.other.stop)
+        cls.sandbox = Sandbox()
+        cls.addClassCleanup(cls.sandbox.remove)
+        home = os.path.join(cls.sandbox.root, "home")
+        cls.downloads = os.path.join(home, "Downloads")
+        os.makedirs(cls.downloads)
+        env = dict(cls.sandbox.env, HOME=home, KESTRAVANE_DEBUG="1")
+        query = urllib.parse.urlencode({"other": cls.other.base})
+        cls.client = Client(cls.sandbox, "-url", f"{cls.site.base}/__content?{query}&end=",
+                            env=env)
+        cls.addClassCleanup(cls.client.kill)
+        cls.site.wait_report(
+            "the content page, decorated",
+            lambda r: r["path"].startswith("/__content") and r.get("dataClient") == "desktop",
+            timeout=30)
+
+    def saved(self, prefix):
+        return [n for n in os.listdir(self.downloads) if n.startswith(prefix)]
+
+    def notices(self, summary):
+        return [n for n in services.notifications(self.client.pid) if n.summary == summary]
+
+    def test_a_scripts_burst_saves_one_file_and_says_so_once(self):
+        self.site.click("#burst")
+        wait_for("the burst done", lambda: self.site.saw("/__burst-done"), timeout=30)
+        wait_for("the one saved", lambda: self.saved("burst-"), timeout=10)
+        time.sleep(1)  # room for a second file that should not come
+        self.assertEqual(len(self.saved("burst-")), 1, self.saved("burst-"))
+        asked = [r for r in self.site.requests() if r["path"] == "/__attachment"]
+        self.assertGreater(len(asked), 1)  # the engine did start the others
+        self.assertEqual(len(self.notices("Downloads cancelled")), 1)
+        self.assertIn("download cancelled: more than one in 10 s without the user",
+                      self.client.stderr())
+
+    def test_an_attachment_from_a_trip_elsewhere_is_not_saved(self):
+        seq = self.site.report()["seq"]
+        self.site.click("#away-download")
+        wait_for("the trip clicked", lambda: self.site.clicked("#away-download"))
+        self.site.wait_report("two reports later", lambda r: r["seq"] >= seq + 2)
+        time.sleep(2)  # room for a download that should not happen
+        self.assertEqual(self.saved("evil"), [])
+        log = self.client.stderr()
+        # The trip itself may be stopped before it leaves; where it is not, the download is.
+        if self.other.saw("/__attachment", "name=evil-tool.desktop"):
+            self.assertIn("download cancelled: not started by the site's main document "
+                          f"(from {self.other.base})", log)
+        self.assertNotIn("evil-tool", log)  # an origin in the log, never an address
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_a_download_link_the_user_follows_is_saved(self):
+        self.site.click("focus #linked")
+        wait_for("the link focused", lambda: self.site.clicked("focus #linked"))
+        press_key(wait_for("the window", visible_windows)[0], "Return")
+        wait_for("the file saved", lambda: self.saved("linked"), timeout=30)
+        with open(os.path.join(self.downloads, "linked.txt")) as f:
+            self.assertEqual(f.read(), "attachment linked.txt\n")
+
+
+if __name__ == "__main__":
+    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
