@@ -4,10 +4,10 @@ namespace kv::rules {
 
 bool grantPermission(Permission kind, Frame frame, bool pageOnSite) {
   switch (kind) {
+    // The site holds its notification grant from the start; asking again only confirms it.
+    case Permission::notifications:
     case Permission::fullscreen:
       return frame == Frame::main && pageOnSite;
-    // The site holds its notification grant from the start, so whoever asks is another origin.
-    case Permission::notifications:
     case Permission::geolocation:
     case Permission::cameraOrMicrophone:
     case Permission::deviceList:

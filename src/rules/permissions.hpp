@@ -18,6 +18,7 @@ enum class Permission {
 };
 
 // Whether a page may have what it asks for. Every request gets an answer; the default is no.
+// pageOnSite: the asking document is of the site's own origin (kv::rules::Origin).
 bool grantPermission(Permission kind, Frame frame, bool pageOnSite);
 
 }  // namespace kv::rules

@@ -1,25 +1,83 @@
 // What a page may have: facts in, one answer out.
 #include <gtest/gtest.h>
 
+#include "rules/authentication.hpp"
+#include "rules/page_print.hpp"
 #include "rules/permissions.hpp"
 
 namespace {
 
 using namespace kv::rules;
 
-TEST(Permissions, PermissionsAreDeniedButFullscreenForTheSitesMainFrame) {
+const Origin kSite{"https", "site.test", 443};
+
+TEST(Permissions, DeniedButNotificationsAndFullscreenForTheSitesMainFrame) {
   for (const Permission kind :
-       {Permission::notifications, Permission::geolocation, Permission::cameraOrMicrophone,
-        Permission::deviceList, Permission::pointerLock, Permission::clipboard,
-        Permission::mediaKeys, Permission::websiteData, Permission::other}) {
+       {Permission::geolocation, Permission::cameraOrMicrophone, Permission::deviceList,
+        Permission::pointerLock, Permission::clipboard, Permission::mediaKeys,
+        Permission::websiteData, Permission::other}) {
     for (const Frame frame : {Frame::main, Frame::child}) {
       EXPECT_FALSE(grantPermission(kind, frame, true)) << static_cast<int>(kind);
       EXPECT_FALSE(grantPermission(kind, frame, false)) << static_cast<int>(kind);
     }
   }
-  EXPECT_TRUE(grantPermission(Permission::fullscreen, Frame::main, true));
-  EXPECT_FALSE(grantPermission(Permission::fullscreen, Frame::main, false));
-  EXPECT_FALSE(grantPermission(Permission::fullscreen, Frame::child, true));
+  for (const Permission kind : {Permission::notifications, Permission::fullscreen}) {
+    EXPECT_TRUE(grantPermission(kind, Frame::main, true));
+    EXPECT_FALSE(grantPermission(kind, Frame::main, false));
+    EXPECT_FALSE(grantPermission(kind, Frame::child, true));
+  }
+}
+
+TEST(Authentication, OnlyTheSitesOwnMainFrameLoadAsks) {
+  struct Case {
+    const char* challenger;
+    const char* mainFrameLoad;
+    bool forProxy;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://site.test", "https://site.test/login", false, true},
+      {"https://SITE.test:443", "https://site.test/", false, true},
+      // a frame or an image of another host, while the page sits still or loads
+      {"https://evil.test", "", false, false},
+      {"https://evil.test", "https://site.test/", false, false},
+      // the site's own frame or fetch, with no main-frame load under way
+      {"https://site.test", "", false, false},
+      // the window on its way to another host
+      {"https://evil.test", "https://evil.test/", false, false},
+      {"http://site.test", "http://site.test/", false, false},
+      {"https://site.test:8443", "https://site.test:8443/", false, false},
+      {"https://site.test", "https://site.test/", true, false},
+  };
+  for (const Case& c : cases) {
+    const AuthenticationFacts facts{.site = kSite,
+                                    .challenger = c.challenger,
+                                    .mainFrameLoad = c.mainFrameLoad,
+                                    .forProxy = c.forProxy};
+    EXPECT_EQ(mayAuthenticate(facts), c.allowed) << c.challenger << " during " << c.mainFrameLoad;
+  }
+}
+
+TEST(PagePrint, OnlyTheSitesMainFrameRightAfterTheUser) {
+  struct Case {
+    const char* page;
+    Frame frame;
+    bool userActed;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://site.test/chat", Frame::main, true, true},
+      {"https://site.test/chat", Frame::main, false, false},  // a timer
+      {"https://site.test/chat", Frame::child, true, false},  // a frame inside the site
+      {"https://other.test/", Frame::main, true, false},
+      {"http://site.test/", Frame::main, true, false},
+      {"", Frame::main, true, false},
+  };
+  for (const Case& c : cases) {
+    const PagePrintFacts facts{
+        .site = kSite, .page = c.page, .frame = c.frame, .userActed = c.userActed};
+    EXPECT_EQ(mayPrintPage(facts), c.allowed) << c.page << ' ' << c.userActed;
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ Permission kindOf(WebKitPermissionRequest* request) {
 void answerPermission(WebKitPermissionRequest* request, bool pageOnSite) {
   const bool granted =
       kv::rules::grantPermission(kindOf(request), kv::rules::Frame::main, pageOnSite);
-  g_debug("permission %s %s: the page is %son the site", G_OBJECT_TYPE_NAME(request),
+  g_debug("permission %s %s: the page is %sof the site's origin", G_OBJECT_TYPE_NAME(request),
           granted ? "granted" : "denied", pageOnSite ? "" : "not ");
   if (granted) {
     webkit_permission_request_allow(request);

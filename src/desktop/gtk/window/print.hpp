@@ -7,7 +7,8 @@
 
 namespace kv::desktop::gtk {
 
-// File > Print… and the page's window.print(): GTK's print dialog for the page shown, with
+// The menu's Print…: GTK's print dialog for the page shown (a page's own print() is judged in
+// PageRequests and, when let through, opens the same dialog from the engine), with
 // its printers and "Print to File" (PDF). UI thread only.
 void openPrintDialog(WebKitWebView* view, GtkWindow* parent);
 

@@ -1,0 +1,52 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/web/user_action.hpp"
+#include "rules/origin.hpp"
+
+namespace kv::desktop::gtk {
+
+// Answers what a page asks of the desktop besides going somewhere: permissions, full screen,
+// an HTTP password dialog, the print dialog; by the client's rules (kv::rules permissions,
+// authentication, page_print), judged against the site's origin and the document the main
+// frame shows. Frames inside a page are kept from asking for the print dialog, full screen
+// and notifications at all (WebKit names no frame for those), so whatever reaches the view's
+// signals is the main document's. UI thread only.
+class PageRequests final {
+ public:
+  explicit PageRequests(kv::rules::Origin site) : site_(std::move(site)) {}
+  PageRequests(const PageRequests&) = delete;
+  PageRequests& operator=(const PageRequests&) = delete;
+
+  // Before the view's first load.
+  void attach(WebKitWebView* view);
+
+  // The user's clicks and keys in the view.
+  UserAction& userAction() noexcept { return userAction_; }
+
+ private:
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
+  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                      gpointer self) noexcept;
+  static gboolean onEnterFullscreen(WebKitWebView*, gpointer self) noexcept;
+  static gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                 gpointer self) noexcept;
+  static gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) noexcept;
+
+  bool pageOnSite() const;
+  bool mayAuthenticate(WebKitAuthenticationRequest* request) const;
+  bool mayPrint() const;
+
+  const kv::rules::Origin site_;
+  WebKitWebView* view_ = nullptr;
+  std::string page_;          // the document the main frame shows
+  bool provisional_ = false;  // the main frame's next document is on its way
+  UserAction userAction_;
+  std::vector<SignalConnection> signals_;
+};
+
+}  // namespace kv::desktop::gtk

@@ -1,0 +1,20 @@
+#pragma once
+#include <string_view>
+
+#include "rules/origin.hpp"
+
+namespace kv::rules {
+
+// An HTTP authentication challenge (401 or 407) met by the web view.
+struct AuthenticationFacts {
+  Origin site;
+  std::string_view challenger;     // the origin that asks, as an address ("https://host:port")
+  std::string_view mainFrameLoad;  // the main frame's load under way; empty when none is
+  bool forProxy = false;
+};
+
+// Only the site's own origin, for the main frame's own load, may ask for a password; every
+// other challenge (a frame, an image, a script, another host, a proxy) is cancelled.
+bool mayAuthenticate(const AuthenticationFacts& facts);
+
+}  // namespace kv::rules
