@@ -1,6 +1,6 @@
-// A file dragged onto the web view, the whole way a user's drag goes: a drag source in another
-// window, the X server's pointer moved by xdotool (XTest), GTK's drag-and-drop protocol between
-// the two windows.
+// Files and links dragged onto the web view, the whole way a user's drag goes: a drag source in
+// another window, the X server's pointer moved by xdotool (XTest), GTK's drag-and-drop protocol
+// between the two windows.
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -22,7 +22,7 @@ constexpr int sourceX = 40, sourceY = 40, viewX = 400, viewY = 40;
 
 using kv::test::spinUntil;
 
-// A window at a fixed place holding a widget that drags one file out as text/uri-list.
+// A window at a fixed place holding a widget that drags one address out as text/uri-list.
 struct DragSource {
   explicit DragSource(std::string uri) : uri(std::move(uri)) {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -83,7 +83,16 @@ bool dragFromSourceToView() {
   return spinUntil([&] { return exited; }, std::chrono::seconds(30));
 }
 
-TEST(ViewDrops, AFileDroppedOnTheViewLeavesTheSiteInPlace) {
+// A page that takes drops in a drop zone covering it, as a messenger's composer does.
+constexpr char dropZonePage[] =
+    "<title>site</title><div id=zone style='position:fixed;inset:0'>drop here</div><script>"
+    "var zone = document.getElementById('zone');"
+    "zone.addEventListener('dragover', function (e) { e.preventDefault(); });"
+    "zone.addEventListener('drop', function (e) { e.preventDefault();"
+    "  document.title = 'took ' + e.dataTransfer.getData('text/uri-list'); });"
+    "</script>";
+
+TEST(ViewDrops, ADropReachesThePageAndOneItDoesNotTakeLeavesTheSiteInPlace) {
   const std::string folder = g_get_tmp_dir() + std::string("/kv-drop-XXXXXX");
   std::string path(folder);
   ASSERT_NE(g_mkdtemp(path.data()), nullptr);
@@ -93,23 +102,33 @@ TEST(ViewDrops, AFileDroppedOnTheViewLeavesTheSiteInPlace) {
   const std::string droppedUri = fileUri;
   g_free(fileUri);
 
+  const std::string link = "http://other.invalid/shared-link";
   struct Case {
-    bool refused;
+    const char* what;
+    std::string dragged;
+    bool guarded;
+    const char* page;
     std::string shownAfter;
+    std::string titleAfter;
   };
-  // Without the refusal the same drag replaces the site: proof that the drag gets there.
-  const Case cases[] = {{false, droppedUri}, {true, siteAddress}};
+  // Without the guard the same drag replaces the site: proof that the drag gets there.
+  const Case cases[] = {
+      {"unguarded", droppedUri, false, "<title>site</title><p>site</p>", droppedUri, "dropped"},
+      {"not taken", droppedUri, true, "<title>site</title><p>site</p>", siteAddress, "site"},
+      {"a link taken by the page", link, true, dropZonePage, siteAddress, "took " + link},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.refused ? "refused" : "taken");
-    DragSource source(droppedUri);
+    SCOPED_TRACE(c.what);
+    DragSource source(c.dragged);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_move(GTK_WINDOW(window), viewX, viewY);
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 400);
     auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    if (c.refused) kv::desktop::gtk::refuseDrops(view);
+    kv::desktop::gtk::ViewDrops drops;
+    if (c.guarded) drops.attach(view);
     gtk_widget_show_all(window);
-    webkit_web_view_load_html(view, "<title>site</title><p>site</p>", siteAddress);
+    webkit_web_view_load_html(view, c.page, siteAddress);
     ASSERT_TRUE(spinUntil(
         [&] {
           const gchar* title = webkit_web_view_get_title(view);
@@ -118,22 +137,23 @@ TEST(ViewDrops, AFileDroppedOnTheViewLeavesTheSiteInPlace) {
         },
         std::chrono::seconds(60)));
 
-    const auto showsDropped = [&] {
+    const auto changed = [&] {
       const gchar* title = webkit_web_view_get_title(view);
-      return title && std::string(title) == "dropped";
+      return title && std::string(title) != "site";
     };
     // A pointer driven from outside can lose a drag on a busy machine: the drag is tried
-    // again (up to three times) until the unrefused view shows the file, and the refused
-    // view gets the same number of tries to go wrong.
+    // again (up to three times) until the title changes, and a view that should keep it
+    // gets the same number of tries to go wrong.
+    const bool expectChange = c.titleAfter != "site";
     for (int attempt = 0; attempt < 3; ++attempt) {
       source.ended = false;
       ASSERT_TRUE(dragFromSourceToView());
       ASSERT_TRUE(spinUntil([&] { return source.ended; }, std::chrono::seconds(10)))
           << "the drag never started";
-      if (spinUntil(showsDropped, std::chrono::seconds(c.refused ? 2 : 10))) break;
+      if (spinUntil(changed, std::chrono::seconds(expectChange ? 10 : 2))) break;
     }
     EXPECT_EQ(webkit_web_view_get_uri(view), c.shownAfter);
-    EXPECT_STREQ(webkit_web_view_get_title(view), c.refused ? "site" : "dropped");
+    EXPECT_EQ(std::string(webkit_web_view_get_title(view)), c.titleAfter);
     gtk_widget_destroy(window);
   }
   g_remove(file.c_str());

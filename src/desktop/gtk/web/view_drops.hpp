@@ -1,10 +1,35 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "desktop/gtk/glib/glib_ptr.hpp"
+
 namespace kv::desktop::gtk {
 
-// The view takes no drops: a file or link dragged onto the window would otherwise replace
-// the site with whatever was dropped.
-void refuseDrops(WebKitWebView* view);
+// Drops onto the web view reach the page (a messenger's composer takes text, links and, as
+// far as the engine hands them over, files), but a drop the page does not take never moves
+// the window: the engine would load what was dropped in place of the site. UI thread only.
+class ViewDrops final {
+ public:
+  ViewDrops() = default;
+  ViewDrops(const ViewDrops&) = delete;
+  ViewDrops& operator=(const ViewDrops&) = delete;
+
+  // Before any other decide-policy handler of the view's, so it has the first word.
+  void attach(WebKitWebView* view);
+
+ private:
+  static void onDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
+                             guint, gpointer self) noexcept;
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
+
+  std::vector<std::string> dropped_;  // what the latest drop carried
+  std::chrono::steady_clock::time_point droppedAt_{};
+  std::vector<SignalConnection> signals_;
+};
 
 }  // namespace kv::desktop::gtk

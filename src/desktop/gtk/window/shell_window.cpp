@@ -1,15 +1,15 @@
 #define G_LOG_DOMAIN "kv-window-shell-window"
 #include "desktop/gtk/window/shell_window.hpp"
 
+#include <chrono>
+
 #include "build_config.hpp"
 #include "desktop/gtk/app/activation.hpp"
 #include "desktop/gtk/app/sign_in_hosts.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
-#include "desktop/gtk/web/permissions.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
-#include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/web/web_context.hpp"
 #include "desktop/gtk/window/first_size.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
@@ -24,6 +24,8 @@ namespace {
 
 // A message larger than any the page script posts is not read at all.
 constexpr std::size_t kMaxPageMessageBytes = 64 * 1024;
+// A download that starts this soon after the user's click or key is the user's.
+constexpr auto kDownloadAfterUser = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -116,8 +118,6 @@ void ShellWindow::deliverPageMessage(const std::string& message) {
   if (handler) handler(message);
 }
 
-bool ShellWindow::pageOnSite() const { return policy_ && policy_->pageOnSite(); }
-
 bool ShellWindow::isSignInStep(const std::string& target) {
   const auto site = kv::rules::originOf(settings_.url);
   if (!site) return false;
@@ -166,12 +166,18 @@ void ShellWindow::build() {
               [this](const std::string& url) {
                 if (view_) webkit_web_view_load_uri(view_, url.c_str());
               },
-          .expectDownload = [this](const std::string& uri) { downloads_->expect(uri); },
+          .expectDownload =
+              [this](const kv::rules::DownloadFacts& facts) { return downloads_->admit(facts); },
           .isSignInStep = [this](const std::string& target) { return isSignInStep(target); }});
-  downloads_ =
-      std::make_unique<Downloads>([this](std::string id, std::string title, std::string body) {
-        shell_.app.notify(std::move(id), std::move(title), std::move(body));
-      });
+  const kv::rules::Origin siteOrigin =
+      kv::rules::originOf(settings_.site).value_or(kv::rules::Origin{});
+  pageRequests_ = std::make_unique<PageRequests>(siteOrigin);
+  downloads_ = std::make_unique<Downloads>(
+      siteOrigin,
+      [this](std::string id, std::string title, std::string body) {
+        if (alerts_) alerts_->postNotice(id, title, body);
+      },
+      [this] { return pageRequests_->userAction().take(kDownloadAfterUser); });
 
   contentManager_.reset(webkit_user_content_manager_new());
   // Only in the client's own world: the page's scripts and frames never see the channel.
@@ -189,8 +195,10 @@ void ShellWindow::build() {
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
+  pageRequests_->attach(view_);
   recovery_ = std::make_unique<PageRecovery>(view_);
-  refuseDrops(view_);
+  drops_ = std::make_unique<ViewDrops>();
+  drops_->attach(view_);  // before the navigation policy: a drop has the first word
   signals_.push_back(
       connect(view_, "load-changed",
               [this](WebKitWebView* view, WebKitLoadEvent event) { onLoadChanged(view, event); }));
@@ -208,12 +216,6 @@ void ShellWindow::build() {
         return gboolean(onDecidePolicy(decision, type));
       }));
   policy_->attach(view_);
-  signals_.push_back(connect(view_, "permission-request",
-                             [this](WebKitWebView*, WebKitPermissionRequest* request) {
-                               return gboolean(onPermissionRequest(request));
-                             }));
-  signals_.push_back(connect(view_, "enter-fullscreen",
-                             [this](WebKitWebView*) { return gboolean(onEnterFullscreen()); }));
   signals_.push_back(connect(
       view_, "context-menu",
       [this](WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
@@ -467,29 +469,6 @@ bool ShellWindow::onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDec
   g_debug("navigation ignored: no policy could decide it");
   webkit_policy_decision_ignore(decision);
   return true;
-}
-
-bool ShellWindow::onPermissionRequest(WebKitPermissionRequest* request) {
-  try {
-    answerPermission(request, pageOnSite());
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "answering a permission request");
-    g_debug("permission denied: the answer failed");
-    webkit_permission_request_deny(request);
-  }
-  return true;
-}
-
-bool ShellWindow::onEnterFullscreen() {
-  try {
-    const bool allowed = allowFullscreen(pageOnSite());
-    g_debug("full screen %s: %s", allowed ? "allowed" : "refused",
-            allowed ? "the page is on the site" : "the page is not on the site");
-    return !allowed;
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "deciding full screen");
-    return true;
-  }
 }
 
 void ShellWindow::onDownloadStarted(WebKitDownload* download) {

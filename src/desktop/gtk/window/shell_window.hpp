@@ -16,6 +16,8 @@
 #include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/navigation_policy.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
+#include "desktop/gtk/web/page_requests.hpp"
+#include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
 #include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
@@ -65,11 +67,8 @@ class ShellWindow final : public Window {
   bool onLoadFailed(const gchar* failingUri, GError* error);
   void onScriptMessage(WebKitJavascriptResult* result);
   bool onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  bool onPermissionRequest(WebKitPermissionRequest* request);
-  bool onEnterFullscreen();
   void onDownloadStarted(WebKitDownload* download);
   void deliverPageMessage(const std::string& message);
-  bool pageOnSite() const;
   // Whether the main window may go to target as a step of a sign-in through a provider on
   // the user's sign-in list (read at the first question, not at start).
   bool isSignInStep(const std::string& target);
@@ -104,6 +103,8 @@ class ShellWindow final : public Window {
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
   std::unique_ptr<NavigationPolicy> policy_;
+  std::unique_ptr<PageRequests> pageRequests_;
+  std::unique_ptr<ViewDrops> drops_;
   std::unique_ptr<Downloads> downloads_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
