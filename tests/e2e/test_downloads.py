@@ -3,49 +3,34 @@ saves files the ways a page can (a link the user clicks, a script's burst, a tri
 host that answers with an attachment)."""
 
 import os
-import sys
 import time
 import unittest
 import urllib.parse
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices  # noqa: E402
-from harness import (NO_USER_KEYS, ON_WAYLAND, Client, DemoSite, Paths, Sandbox,  # noqa: E402
-                     press_key, visible_windows, wait_for)
-
-services = None
+from client_case import ClientCase
+from harness import (NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, run_tests,
+                     visible_windows, wait_for)
 
 
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
-
-
-class Downloads(unittest.TestCase):
+class Downloads(ClientCase):
     """One client, with its debug log on, on the content page of the site; a second demo site
     is the other host."""
 
+    shared_client = True
+    client_env = {"KESTRAVANE_DEBUG": "1"}
+
     @classmethod
-    def setUpClass(cls):
-        cls.site = DemoSite()
-        cls.addClassCleanup(cls.site.stop)
+    def prepare(cls):
         cls.other = DemoSite()
         cls.addClassCleanup(cls.other.stop)
-        cls.sandbox = Sandbox()
-        cls.addClassCleanup(cls.sandbox.remove)
-        home = os.path.join(cls.sandbox.root, "home")
-        cls.downloads = os.path.join(home, "Downloads")
+        cls.downloads = os.path.join(cls.sandbox.home, "Downloads")
         os.makedirs(cls.downloads)
-        env = dict(cls.sandbox.env, HOME=home, KESTRAVANE_DEBUG="1")
-        query = urllib.parse.urlencode({"other": cls.other.base})
-        cls.client = Client(cls.sandbox, "-url", f"{cls.site.base}/__content?{query}&end=",
-                            env=env)
-        cls.addClassCleanup(cls.client.kill)
+        # The window adds "/" to the site address: "end" takes it.
+        cls.site_path = f"/__content?{urllib.parse.urlencode({'other': cls.other.base})}&end="
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
         cls.site.wait_report(
             "the content page, decorated",
             lambda r: r["path"].startswith("/__content") and r.get("dataClient") == "desktop",
@@ -55,7 +40,7 @@ class Downloads(unittest.TestCase):
         return [n for n in os.listdir(self.downloads) if n.startswith(prefix)]
 
     def notices(self, summary):
-        return [n for n in services.notifications(self.client.pid) if n.summary == summary]
+        return [n for n in self.services.notifications(self.client.pid) if n.summary == summary]
 
     def test_a_scripts_burst_saves_one_file_and_says_so_once(self):
         self.site.click("#burst")
@@ -94,5 +79,4 @@ class Downloads(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()

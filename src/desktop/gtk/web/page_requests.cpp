@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/permissions.hpp"
 #include "rules/authentication.hpp"
 #include "rules/page_print.hpp"
@@ -51,49 +53,54 @@ void PageRequests::attach(WebKitWebView* view) {
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), guard);
   webkit_user_script_unref(guard);
   userAction_.attach(GTK_WIDGET(view));
-  signals_.push_back(connectSignal(view, "load-changed", onLoadChanged, this));
-  signals_.push_back(connectSignal(view, "permission-request", onPermissionRequest, this));
-  signals_.push_back(connectSignal(view, "enter-fullscreen", onEnterFullscreen, this));
-  signals_.push_back(connectSignal(view, "authenticate", onAuthenticate, this));
-  signals_.push_back(connectSignal(view, "print", onPrint, this));
+  signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
+    onLoadChanged(event);
+  }));
+  signals_.push_back(
+      connect(view, "permission-request", [this](WebKitWebView*, WebKitPermissionRequest* request) {
+        return gboolean(onPermissionRequest(request));
+      }));
+  // TRUE keeps the engine from going on: no full screen, no dialog.
+  signals_.push_back(connect(view, "enter-fullscreen",
+                             [this](WebKitWebView*) { return gboolean(!onEnterFullscreen()); }));
+  signals_.push_back(
+      connect(view, "authenticate", [this](WebKitWebView*, WebKitAuthenticationRequest* request) {
+        return gboolean(!onAuthenticate(request));
+      }));
+  signals_.push_back(connect(view, "print", [this](WebKitWebView*, WebKitPrintOperation*) {
+    return gboolean(!onPrint());
+  }));
 }
 
-void PageRequests::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
-                                 gpointer self) noexcept {
-  auto* requests = static_cast<PageRequests*>(self);
-  try {
-    if (event == WEBKIT_LOAD_STARTED) {
-      requests->provisional_ = true;
-    } else if (event == WEBKIT_LOAD_COMMITTED) {
-      const gchar* uri = webkit_web_view_get_uri(view);
-      requests->page_ = uri ? uri : "";
-      requests->provisional_ = false;
-    } else if (event == WEBKIT_LOAD_FINISHED) {
-      requests->provisional_ = false;
-    }
-  } catch (...) {
+void PageRequests::onLoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_STARTED) {
+    provisional_ = true;
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    const gchar* uri = webkit_web_view_get_uri(view_);
+    page_ = uri ? uri : "";
+    provisional_ = false;
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    provisional_ = false;
   }
 }
 
 bool PageRequests::pageOnSite() const { return kv::rules::isOfOrigin(page_, site_); }
 
-gboolean PageRequests::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                           gpointer self) noexcept {
+bool PageRequests::onPermissionRequest(WebKitPermissionRequest* request) {
   try {
-    answerPermission(request, static_cast<PageRequests*>(self)->pageOnSite());
+    answerPermission(request, pageOnSite());
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "answering a permission request");
     webkit_permission_request_deny(request);
   }
-  return TRUE;
+  return true;
 }
 
-gboolean PageRequests::onEnterFullscreen(WebKitWebView*, gpointer self) noexcept {
-  try {
-    if (allowFullscreen(static_cast<PageRequests*>(self)->pageOnSite())) return FALSE;
-  } catch (...) {
-  }
+// True: the page may take the screen.
+bool PageRequests::onEnterFullscreen() {
+  if (allowFullscreen(pageOnSite())) return true;
   g_debug("full screen refused: the page is not of the site's origin");
-  return TRUE;
+  return false;
 }
 
 bool PageRequests::mayAuthenticate(WebKitAuthenticationRequest* request) const {
@@ -118,14 +125,16 @@ bool PageRequests::mayAuthenticate(WebKitAuthenticationRequest* request) const {
   return allowed;
 }
 
-gboolean PageRequests::onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
-                                      gpointer self) noexcept {
+// True: the engine's password dialog; otherwise the request is cancelled.
+bool PageRequests::onAuthenticate(WebKitAuthenticationRequest* request) {
+  bool allowed = false;
   try {
-    if (static_cast<PageRequests*>(self)->mayAuthenticate(request)) return FALSE;  // the dialog
+    allowed = mayAuthenticate(request);
   } catch (...) {
+    logCaught(G_LOG_DOMAIN, "judging a password request");
   }
-  webkit_authentication_request_cancel(request);
-  return TRUE;
+  if (!allowed) webkit_authentication_request_cancel(request);
+  return allowed;
 }
 
 bool PageRequests::mayPrint() const {
@@ -137,12 +146,7 @@ bool PageRequests::mayPrint() const {
   return allowed;
 }
 
-gboolean PageRequests::onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) noexcept {
-  try {
-    if (static_cast<PageRequests*>(self)->mayPrint()) return FALSE;  // WebKit's dialog
-  } catch (...) {
-  }
-  return TRUE;
-}
+// True: the engine's print dialog.
+bool PageRequests::onPrint() { return mayPrint(); }
 
 }  // namespace kv::desktop::gtk

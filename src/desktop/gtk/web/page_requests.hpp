@@ -29,13 +29,11 @@ class PageRequests final {
   UserAction& userAction() noexcept { return userAction_; }
 
  private:
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) noexcept;
-  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                      gpointer self) noexcept;
-  static gboolean onEnterFullscreen(WebKitWebView*, gpointer self) noexcept;
-  static gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
-                                 gpointer self) noexcept;
-  static gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) noexcept;
+  void onLoadChanged(WebKitLoadEvent event);
+  bool onPermissionRequest(WebKitPermissionRequest* request);
+  bool onEnterFullscreen();
+  bool onAuthenticate(WebKitAuthenticationRequest* request);
+  bool onPrint();
 
   bool pageOnSite() const;
   bool mayAuthenticate(WebKitAuthenticationRequest* request) const;

@@ -1,18 +1,24 @@
 #define G_LOG_DOMAIN "kv-web-user-action"
 #include "desktop/gtk/web/user_action.hpp"
 
+#include "desktop/gtk/glib/signal.hpp"
+
 namespace kv::desktop::gtk {
 
 void UserAction::attach(GtkWidget* view) {
-  signals_.push_back(connectSignal(view, "button-press-event", onInput, this));
-  signals_.push_back(connectSignal(view, "key-press-event", onInput, this));
+  // The view takes the event as ever: these only look.
+  for (const char* signal : {"button-press-event", "key-press-event"}) {
+    signals_.push_back(connect(view, signal, [this](GtkWidget*, GdkEvent* event) {
+      onInput(event);
+      return gboolean(FALSE);
+    }));
+  }
 }
 
-gboolean UserAction::onInput(GtkWidget*, GdkEvent* event, gpointer self) noexcept {
+void UserAction::onInput(GdkEvent* event) {
   // A modifier on its own is no action on the page.
-  if (event->type == GDK_KEY_PRESS && event->key.is_modifier) return FALSE;
-  static_cast<UserAction*>(self)->last_ = Clock::now();
-  return FALSE;  // the view takes the event as ever
+  if (event->type == GDK_KEY_PRESS && event->key.is_modifier) return;
+  last_ = Clock::now();
 }
 
 bool UserAction::within(Clock::duration period) const {

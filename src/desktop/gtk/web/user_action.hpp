@@ -22,7 +22,7 @@ class UserAction final {
   bool take(Clock::duration period);
 
  private:
-  static gboolean onInput(GtkWidget*, GdkEvent* event, gpointer self) noexcept;
+  void onInput(GdkEvent* event);
 
   std::optional<Clock::time_point> last_;
   std::vector<SignalConnection> signals_;

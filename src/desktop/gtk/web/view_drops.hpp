@@ -22,10 +22,8 @@ class ViewDrops final {
   void attach(WebKitWebView* view);
 
  private:
-  static void onDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
-                             guint, gpointer self) noexcept;
-  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
+  void onDataReceived(GtkSelectionData* data);
+  bool onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
   std::vector<std::string> dropped_;  // what the latest drop carried
   std::chrono::steady_clock::time_point droppedAt_{};
