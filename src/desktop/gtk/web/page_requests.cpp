@@ -96,10 +96,14 @@ bool PageRequests::onPermissionRequest(WebKitPermissionRequest* request) {
   return true;
 }
 
-// True: the page may take the screen.
+// True: the page may take the screen. A failure refuses: the engine reads FALSE as yes.
 bool PageRequests::onEnterFullscreen() {
-  if (allowFullscreen(pageOnSite())) return true;
-  g_debug("full screen refused: the page is not of the site's origin");
+  try {
+    if (allowFullscreen(pageOnSite())) return true;
+    g_debug("full screen refused: the page is not of the site's origin");
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "judging full screen");
+  }
   return false;
 }
 
@@ -146,7 +150,14 @@ bool PageRequests::mayPrint() const {
   return allowed;
 }
 
-// True: the engine's print dialog.
-bool PageRequests::onPrint() { return mayPrint(); }
+// True: the engine's print dialog. A failure refuses: the engine reads FALSE as yes.
+bool PageRequests::onPrint() {
+  try {
+    return mayPrint();
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "judging a page's print()");
+  }
+  return false;
+}
 
 }  // namespace kv::desktop::gtk
