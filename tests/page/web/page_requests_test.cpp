@@ -54,6 +54,17 @@ struct Fixture {
     server.server().Get("/frame", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(framePage, "text/html");
     });
+    // The same, asking through a blank frame of its own that it makes on the click.
+    server.server().Get("/frame-nested", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(
+          "<body style='margin:0'><button style='width:200px;height:200px' onclick=\""
+          "fetch('/clicked?frame', {keepalive: true});"
+          "var blank = document.createElement('iframe'); document.body.appendChild(blank);"
+          "if (location.hash == '#print') blank.contentWindow.print();"
+          "else blank.contentDocument.body.requestFullscreen().catch(function () {});"
+          "\">ask</button>",
+          "text/html");
+    });
     server.server().Get("/clicked", [this](const httplib::Request& request, httplib::Response&) {
       (request.has_param("frame") ? framesClicked : mainClicked)++;
     });
@@ -188,7 +199,7 @@ TEST(PageRequests, PrintAndFullScreenOnlyForTheSitesMainDocumentOnTheUsersClick)
   struct Case {
     const char* what;
     const char* ask;  // "print" or "fullscreen"
-    enum { mainTimer, mainClick, frameClick } how;
+    enum { mainTimer, mainClick, frameClick, nestedClick } how;
     bool frameOfSite;
     bool reached;
   };
@@ -199,17 +210,20 @@ TEST(PageRequests, PrintAndFullScreenOnlyForTheSitesMainDocumentOnTheUsersClick)
       {"print() from a frame of the site", "print", Case::frameClick, true, false},
       {"full screen on the user's click", "fullscreen", Case::mainClick, false, true},
       {"full screen from a frame of another host", "fullscreen", Case::frameClick, false, false},
+      {"print() through a blank frame a frame makes", "print", Case::nestedClick, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture f;
-    const std::string frame = std::string(c.frameOfSite ? f.site : f.other) + "/frame%23" + c.ask;
+    const std::string frame = std::string(c.frameOfSite ? f.site : f.other) +
+                              (c.how == Case::nestedClick ? "/frame-nested%23" : "/frame%23") +
+                              c.ask;
     std::string page = f.site + "/?frame=" + frame;
     if (c.how == Case::mainTimer) page = f.site + "/?timer=1&frame=" + frame;
     ASSERT_TRUE(f.load(page + "#" + c.ask));
     ASSERT_EQ(f.evaluate("location.hash"), std::string("#") + c.ask);
     if (c.how == Case::mainClick) f.click(350, 40);
-    if (c.how == Case::frameClick) f.click(100, 100);
+    if (c.how == Case::frameClick || c.how == Case::nestedClick) f.click(100, 100);
     ASSERT_TRUE(spinUntil([&] { return f.mainClicked + f.framesClicked > 0; }))
         << "the page never asked";
     spinUntil([&] { return f.printDialogs + f.fullscreens > 0; }, c.reached ? 30s : 1s);
