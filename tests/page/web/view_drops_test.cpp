@@ -137,14 +137,17 @@ TEST(ViewDrops, ADropReachesThePageAndOneItDoesNotTakeLeavesTheSiteInPlace) {
         },
         std::chrono::seconds(60)));
 
+    // Waits for the title the case expects; a view that should keep "site" is watched for
+    // any other.
+    const bool expectChange = c.titleAfter != "site";
     const auto changed = [&] {
       const gchar* title = webkit_web_view_get_title(view);
-      return title && std::string(title) != "site";
+      const std::string now = title ? title : "";
+      return expectChange ? now == c.titleAfter : now != "site";
     };
     // A pointer driven from outside can lose a drag on a busy machine: the drag is tried
     // again (up to three times) until the title changes, and a view that should keep it
     // gets the same number of tries to go wrong.
-    const bool expectChange = c.titleAfter != "site";
     for (int attempt = 0; attempt < 3; ++attempt) {
       source.ended = false;
       ASSERT_TRUE(dragFromSourceToView());
