@@ -69,7 +69,6 @@ std::string originText(const std::string& address) {
 NavigationPolicy::NavigationPolicy(std::string siteAddress, Actions actions)
     : siteAddress_(std::move(siteAddress)),
       site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
-      siteHost_(kv::rules::hostWithPort(siteAddress_)),
       actions_(std::move(actions)) {}
 
 void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {

@@ -55,7 +55,6 @@ class NavigationPolicy final {
 
   // The host of the page the view shows now: empty before the first page commits.
   const std::string& pageHost() const noexcept { return pageHost_; }
-  const std::string& siteHost() const noexcept { return siteHost_; }
   // Whether the page shown now is of the site's origin.
   bool pageOnSite() const noexcept { return page_ && *page_ == site_; }
   // From the view's load-failed: true when the failed load of failingUri is one the rules keep
@@ -85,7 +84,6 @@ class NavigationPolicy final {
 
   const std::string siteAddress_;
   const kv::rules::Origin site_;
-  const std::string siteHost_;  // for the download rule
   const Actions actions_;
   std::deque<Asked> asked_;  // the latest navigation actions (any frame; a few kept)
   std::optional<kv::rules::Origin> page_;
