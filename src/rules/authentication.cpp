@@ -3,8 +3,8 @@
 namespace kv::rules {
 
 bool mayAuthenticate(const AuthenticationFacts& facts) {
-  return !facts.forProxy && isOfOrigin(facts.challenger, facts.site) &&
-         isOfOrigin(facts.mainFrameLoad, facts.site);
+  if (!isOfOrigin(facts.mainFrameLoad, facts.site)) return false;
+  return facts.forProxy || isOfOrigin(facts.challenger, facts.site);
 }
 
 }  // namespace kv::rules

@@ -14,7 +14,9 @@ struct AuthenticationFacts {
 };
 
 // Only the site's own origin, for the main frame's own load, may ask for a password; every
-// other challenge (a frame, an image, a script, another host, a proxy) is cancelled.
+// other challenge (a frame, an image, a script, another host) is cancelled. The user's own
+// proxy may ask while the window loads the site: no page can raise that challenge, and without
+// the dialog a network behind such a proxy never shows the site.
 bool mayAuthenticate(const AuthenticationFacts& facts);
 
 }  // namespace kv::rules

@@ -47,7 +47,10 @@ TEST(Authentication, OnlyTheSitesOwnMainFrameLoadAsks) {
       {"https://evil.test", "https://evil.test/", false, false},
       {"http://site.test", "http://site.test/", false, false},
       {"https://site.test:8443", "https://site.test:8443/", false, false},
-      {"https://site.test", "https://site.test/", true, false},
+      // the user's proxy, for the window's load of the site only
+      {"http://proxy.corp:3128", "https://site.test/", true, true},
+      {"http://proxy.corp:3128", "", true, false},
+      {"http://proxy.corp:3128", "https://evil.test/", true, false},
   };
   for (const Case& c : cases) {
     const AuthenticationFacts facts{.site = kSite,

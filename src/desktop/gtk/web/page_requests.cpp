@@ -123,7 +123,7 @@ bool PageRequests::mayAuthenticate(WebKitAuthenticationRequest* request) const {
        .forProxy = webkit_authentication_request_is_for_proxy(request) != FALSE});
   if (!allowed) {
     const auto origin = kv::rules::originOf(challenger);
-    g_debug("password request cancelled: not the site's main frame (from %s)",
+    g_debug("password request cancelled: not the site's main frame load (from %s)",
             origin ? origin->text().c_str() : "no web origin");
   }
   return allowed;
