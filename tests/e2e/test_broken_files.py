@@ -9,39 +9,22 @@ the names of its state and settings files hold nothing up.
 import glob
 import os
 import sqlite3
-import sys
-import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from bus_standins import DesktopServices, TrayMenu  # noqa: E402
-from harness import APP_ID, Client, DemoSite, Paths, Sandbox, visible_windows, wait_for  # noqa: E402
-
-services = None
+from client_case import ClientCase
+from harness import APP_ID, run_tests, visible_windows, wait_for
 
 
-def setUpModule():
-    global services
-    services = DesktopServices().start()
-
-
-def tearDownModule():
-    services.stop()
-
-
-def start(sandbox, site):
-    client = Client(sandbox, "-url", site.base)
-    item = wait_for("the client's tray item", lambda: services.tray_item(client.pid))
-    return client, TrayMenu(item)
-
-
-def quit_client(client, menu):
-    menu.click("Quit KestraVane")
+def quit_client(client):
+    client.menu.click("Quit KestraVane")
     assert client.wait_exit() == 0
 
 
 def client_records(client):
     return [line for line in client.stderr().splitlines() if line.startswith("time=")]
+
+
+def warnings(client):
+    return [record for record in client_records(client) if " level=WARN " in record]
 
 
 def truncated_store(path):
@@ -52,9 +35,8 @@ def truncated_store(path):
                    [(f"c{i}", "v" * 200) for i in range(200)])
     db.commit()
     db.close()
-    size = os.path.getsize(path)
     with open(path, "r+b") as f:
-        f.truncate(size // 2)
+        f.truncate(os.path.getsize(path) // 2)
 
 
 def random_bytes(path):
@@ -62,29 +44,25 @@ def random_bytes(path):
         f.write(os.urandom(16384))
 
 
-class DamagedCookieStore(unittest.TestCase):
+class DamagedCookieStore(ClientCase):
     def check_recovery(self, damage):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        data = os.path.join(sandbox.env["XDG_DATA_HOME"], APP_ID)
+        site = self.site
+        data = os.path.join(self.sandbox.env["XDG_DATA_HOME"], APP_ID)
         os.makedirs(data, 0o700)
         damage(os.path.join(data, "cookies.sqlite"))
         # A copy that an earlier start set aside: only the newest is kept.
         older = os.path.join(data, "cookies.sqlite.damaged-20200101-000000")
         open(older, "wb").close()
 
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        client = self.start_client()
         site.wait_report("the start page", lambda r: r["path"] == "/")
         site.click("#link-signin")
         wait_for("the signed-in account page",
                  lambda: any(r["path"] == "/account" and r["signedIn"] for r in site.requests()))
-        warnings = [r for r in client_records(client) if " level=WARN " in r]
-        self.assertEqual(len(warnings), 1, client_records(client))
-        self.assertRegex(warnings[0], r'^time=\S+ level=WARN msg="cookie store damaged" err=')
-        quit_client(client, menu)
+        self.assertEqual(len(warnings(client)), 1, client_records(client))
+        self.assertRegex(warnings(client)[0],
+                         r'^time=\S+ level=WARN msg="cookie store damaged" err=')
+        quit_client(client)
 
         aside = glob.glob(os.path.join(data, "cookies.sqlite.damaged-*"))
         self.assertEqual(len(aside), 1, aside)
@@ -92,14 +70,13 @@ class DamagedCookieStore(unittest.TestCase):
         self.assertEqual(os.stat(data).st_mode & 0o077, 0, "the web data folder is not private")
 
         before = len(site.requests())
-        again, menu = start(sandbox, site)
-        self.addCleanup(again.kill)
+        again = self.start_client()
         wait_for("the start page asked for again",
                  lambda: [r for r in site.requests()[before:] if r["path"] == "/"])
         first = next(r for r in site.requests()[before:] if r["path"] == "/")
         self.assertTrue(first["signedIn"], "the session was not kept after the recovery")
-        self.assertFalse([r for r in client_records(again) if " level=WARN " in r])
-        quit_client(again, menu)
+        self.assertEqual(warnings(again), [])
+        quit_client(again)
 
     def test_a_truncated_store(self):
         self.check_recovery(truncated_store)
@@ -108,27 +85,21 @@ class DamagedCookieStore(unittest.TestCase):
         self.check_recovery(random_bytes)
 
 
-class FifosAtStateFiles(unittest.TestCase):
+class FifosAtStateFiles(ClientCase):
     def test_the_start_is_not_held_up(self):
-        site = DemoSite()
-        self.addCleanup(site.stop)
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.remove)
-        state = os.path.join(sandbox.env["XDG_STATE_HOME"], APP_ID)
-        autostart = os.path.join(sandbox.env["XDG_CONFIG_HOME"], "autostart")
+        state = os.path.join(self.sandbox.env["XDG_STATE_HOME"], APP_ID)
+        autostart = os.path.join(self.sandbox.env["XDG_CONFIG_HOME"], "autostart")
         for folder in (state, autostart):
             os.makedirs(folder, 0o700)
         for fifo in (os.path.join(state, "notifications.ini"), os.path.join(state, "window.ini"),
                      os.path.join(autostart, APP_ID + ".desktop")):
             os.mkfifo(fifo, 0o600)
 
-        client, menu = start(sandbox, site)
-        self.addCleanup(client.kill)
+        client = self.start_client()
         wait_for("the window", visible_windows)
-        site.wait_report("the start page", lambda r: r["path"] == "/")
-        quit_client(client, menu)
+        self.site.wait_report("the start page", lambda r: r["path"] == "/")
+        quit_client(client)
 
 
 if __name__ == "__main__":
-    Paths.binary, Paths.demo_server = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    run_tests()
