@@ -88,10 +88,12 @@ class DamagedCookieStore(ClientCase):
 class FifosAtStateFiles(ClientCase):
     def test_the_start_is_not_held_up(self):
         state = os.path.join(self.sandbox.env["XDG_STATE_HOME"], APP_ID)
+        settings = os.path.join(self.sandbox.env["XDG_CONFIG_HOME"], APP_ID)
         autostart = os.path.join(self.sandbox.env["XDG_CONFIG_HOME"], "autostart")
-        for folder in (state, autostart):
+        for folder in (state, settings, autostart):
             os.makedirs(folder, 0o700)
         for fifo in (os.path.join(state, "notifications.ini"), os.path.join(state, "window.ini"),
+                     os.path.join(settings, "settings.ini"),
                      os.path.join(autostart, APP_ID + ".desktop")):
             os.mkfifo(fifo, 0o600)
 
