@@ -7,6 +7,7 @@ with a stand-in tray host, notification server and URL opener.
 
 import os
 import signal
+import time
 import unittest
 import urllib.parse
 
@@ -158,10 +159,10 @@ class RunningClient(ClientTestCase):
         # Only the user's own action hands an address to the browser: a key on the focused
         # link. The update button is the page script's and takes the harness's click.
         port = int(self.site.base.rsplit(":", 1)[1])
+        external = "https://example.org/markets/rates?x=1&y=2#top"
         cases = [
-            ("#link-ext", "https://example.org/markets/rates?x=1&y=2#top"),
+            ("#link-ext", external),
             ("#link-port", f"http://127.0.0.1:{port + 1}/board"),
-            ("[data-app-update]", self.site.base + LINUX_INSTALLER),
         ]
         self.show_home()
         self.site.wait_report("the update button on the start page",
@@ -175,6 +176,13 @@ class RunningClient(ClientTestCase):
                     self.site.click(selector)
                 opened = self.wait_opened(before + 1)
                 self.assertEqual(opened[before:], [[expected]])
+        # The update button takes the user's own clicks only (the page tests click it as the
+        # user does): the page's script clicking it opens nothing, while the link after it does.
+        before = len(self.sandbox.opened())
+        self.site.click("[data-app-update]", "#link-ext")
+        self.wait_opened(before + 1)
+        time.sleep(1)
+        self.assertEqual(self.sandbox.opened()[before:], [[external]])
 
     def test_a_links_click_by_script_alone_opens_nothing(self):
         home = self.show_home()
