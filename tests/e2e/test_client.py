@@ -157,7 +157,8 @@ class RunningClient(ClientTestCase):
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_links_that_leave_the_site_go_to_the_browser(self):
         # Only the user's own action hands an address to the browser: a key on the focused
-        # link. The update button is the page script's and takes the harness's click.
+        # link. The update button too takes the user's own clicks only (the page tests click
+        # it as the user does): the page's script clicking it opens nothing.
         port = int(self.site.base.rsplit(":", 1)[1])
         external = "https://example.org/markets/rates?x=1&y=2#top"
         cases = [
@@ -170,16 +171,13 @@ class RunningClient(ClientTestCase):
         for selector, expected in cases:
             with self.subTest(selector=selector):
                 before = len(self.sandbox.opened())
-                if selector.startswith("#link"):
-                    self.press_return_on(selector)
-                else:
-                    self.site.click(selector)
+                self.press_return_on(selector)
                 opened = self.wait_opened(before + 1)
                 self.assertEqual(opened[before:], [[expected]])
-        # The update button takes the user's own clicks only (the page tests click it as the
-        # user does): the page's script clicking it opens nothing, while the link after it does.
         before = len(self.sandbox.opened())
-        self.site.click("[data-app-update]", "#link-ext")
+        self.site.click("[data-app-update]")
+        wait_for("the update button clicked", lambda: self.site.clicked("[data-app-update]"))
+        self.press_return_on("#link-ext")
         self.wait_opened(before + 1)
         time.sleep(1)
         self.assertEqual(self.sandbox.opened()[before:], [[external]])
