@@ -7,6 +7,7 @@
 
 #include "build_config.hpp"
 #include "net/release_check.hpp"
+#include "rules/version.hpp"
 
 namespace kv::client {
 namespace {
@@ -26,12 +27,13 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
   // A failed check or nothing newer clears what was known; the label stays as it was.
   if (!found) return;
 
-  monitor.updateItem.setLabel("Update to v" + found->latestVersion);
+  // The release's words never reach the desktop: only the version read from its tag.
+  const std::string version = rules::shownVersion(found->latestVersion);
+  monitor.updateItem.setLabel("Update to v" + version);
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + found->latestVersion,
-                                  std::string(kv::build::appName) + " update",
-                                  "Version " + found->latestVersion + " is available.");
+    (void)monitor.notifier.notify("update-" + version, std::string(kv::build::appName) + " update",
+                                  "Version " + version + " is available.");
   }
 }
 

@@ -2,14 +2,18 @@
 #include "net/release_fetch.hpp"
 
 #include <curl/curl.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 #include "build_config.hpp"
+#include "rules/proxy_route.hpp"
 #include "rules/release.hpp"
 
 namespace kv::net {
@@ -93,6 +97,46 @@ int watchCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noex
   return cancelled(*transfer.context) ? 1 : 0;
 }
 
+// The desktop's proxy resolver (GLib's: the desktop settings, PAC files, or the environment
+// where the desktop names nothing) for one address, as the web view reaches the site.
+rules::ProxyRoute desktopProxyRoute(const std::string& url, const CheckContext& context) {
+  GProxyResolver* resolver = g_proxy_resolver_get_default();
+  if (!resolver) return {};
+  GCancellable* cancellable = g_cancellable_new();
+  std::vector<std::string> answers;
+  {
+    // A PAC script may take its time: a stop ends the lookup too.
+    const std::stop_callback stop(context.stop,
+                                  [cancellable] { g_cancellable_cancel(cancellable); });
+    GError* error = nullptr;
+    if (gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), cancellable, &error)) {
+      for (gchar** proxy = proxies; *proxy; ++proxy) answers.emplace_back(*proxy);
+      g_strfreev(proxies);
+    }
+    if (error) g_error_free(error);
+  }
+  g_object_unref(cancellable);
+  return rules::proxyRouteFrom(answers);
+}
+
+// Points the handle at the route for its next address; unresolved leaves libcurl to the
+// http_proxy-style variables.
+CURLcode applyRoute(CURL* handle, const rules::ProxyRoute& route) {
+  switch (route.kind) {
+    case rules::ProxyRoute::Kind::direct:
+      return curl_easy_setopt(handle, CURLOPT_PROXY, "");  // "" overrides the variables too
+    case rules::ProxyRoute::Kind::proxy:
+      return curl_easy_setopt(handle, CURLOPT_PROXY, route.proxy.c_str());
+    case rules::ProxyRoute::Kind::unresolved:
+      return curl_easy_setopt(handle, CURLOPT_PROXY, nullptr);
+  }
+  return CURLE_OK;
+}
+
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
@@ -100,6 +144,9 @@ std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
   if (!curlReady() || cancelled(context)) return std::nullopt;
   const auto limit = transferLimit(context, client);
   if (!limit) return std::nullopt;
+  // One limit for the whole exchange, every redirect included.
+  const bool bounded = *limit != milliseconds(0);
+  const Clock::time_point end = Clock::now() + *limit;
 
   EasyHandle handle(curl_easy_init());
   HeaderList headers(curl_slist_append(nullptr, "Accept: application/json"));
@@ -112,19 +159,17 @@ std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
   static const std::string userAgent = std::string(kv::build::appName) + "-Desktop";
   CURL* h = handle.get();
   const CURLcode settings[] = {
-      curl_easy_setopt(h, CURLOPT_URL, url.c_str()),
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L),
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()),
       curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str()),
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"),
-      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
-      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L),
-      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects),
+      // Redirects are followed here, one at a time: each new address is judged, and reached
+      // the way the desktop's proxy settings say for it.
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L),
       // Any encoding libcurl can decode; the body limit counts decoded bytes.
       curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""),
       // No signal-based time-outs: checks run on a background thread.
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L),
-      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limit->count())),
       curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keepBody),
       curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer),
       curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L),
@@ -135,15 +180,42 @@ std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
     return std::nullopt;
   }
 
-  const CURLcode result = curl_easy_perform(h);
-  long status = 0;
-  if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
-    return std::nullopt;
+  std::string address = url;
+  for (long redirects = 0;; ++redirects) {
+    const rules::ProxyRoute route = desktopProxyRoute(address, context);
+    long timeout = 0;  // what is left after the lookup, which a PAC script may have taken
+    if (bounded) {
+      const auto left = std::chrono::ceil<milliseconds>(end - Clock::now());
+      if (left <= milliseconds(0)) return std::nullopt;
+      timeout = static_cast<long>(left.count());
+    }
+    if (cancelled(context) || curl_easy_setopt(h, CURLOPT_URL, address.c_str()) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout) != CURLE_OK ||
+        applyRoute(h, route) != CURLE_OK) {
+      return std::nullopt;
+    }
+    transfer.body.clear();
+    transfer.bodyLimitReached = false;
+
+    const CURLcode result = curl_easy_perform(h);
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    if (isRedirect(status)) {
+      // The target as libcurl resolved it against the address asked; none without a Location.
+      const char* next = nullptr;
+      if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next ||
+          redirects == kMaxRedirects || !rules::mayFollowReleaseRedirect(address, next)) {
+        return std::nullopt;
+      }
+      address = next;
+      continue;
+    }
+    if (status != 200) return std::nullopt;
+    const bool complete =
+        result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer.bodyLimitReached);
+    if (!complete) return std::nullopt;
+    return std::move(transfer.body);
   }
-  const bool complete =
-      result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer.bodyLimitReached);
-  if (!complete) return std::nullopt;
-  return std::move(transfer.body);
 }
 
 }  // namespace kv::net

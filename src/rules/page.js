@@ -82,8 +82,11 @@
     update.type = "button";
     update.className = "pf-chip on";
     update.setAttribute("data-app-update", "");
-    update.onclick = function () {
-      kvPost("/*@KV_UPDATE@*/");
+    update.onclick = function (event) {
+      // The user's own clicks only: a script's click() opens nothing.
+      if (event.isTrusted) {
+        kvPost("/*@KV_UPDATE@*/");
+      }
     };
     footer.appendChild(update);
   }

@@ -7,6 +7,7 @@
 
 #include "rules/page_messages.hpp"
 #include "rules/url.hpp"
+#include "rules/version.hpp"
 
 extern const unsigned char kv_page_js[];
 extern const std::size_t kv_page_js_size;
@@ -135,7 +136,7 @@ std::string pageScript(std::string_view siteBase, std::string_view version, cons
       {"label", "Desktop v" + std::string(version)},
   };
   if (update != nullptr) {
-    members.emplace("latest", update->latestVersion);
+    members.emplace("latest", shownVersion(update->latestVersion));
   }
   const std::string data = scriptSafeJson(members);
 

@@ -21,6 +21,11 @@ bool isWebScheme(std::string_view scheme) {
   return equalsIgnoringAsciiCase(scheme, "https") || equalsIgnoringAsciiCase(scheme, "http");
 }
 
+bool isSecure(std::string_view address) {
+  const auto parsed = parseUrl(address);
+  return parsed && parsed->scheme == "https";
+}
+
 std::string_view withoutTrailingSlashes(std::string_view base) {
   while (base.ends_with('/')) base.remove_suffix(1);
   return base;
@@ -51,7 +56,10 @@ CheckResult updateFromRelease(std::string_view body, std::string_view base,
   std::string address = site + "/downloads";
   if (const auto file = release->files.find(installerFileFor(platform));
       file != release->files.end()) {
-    if (!file->second.empty() && isOnSiteHost(file->second, site)) address = file->second;
+    if (!file->second.empty() && isOnSiteHost(file->second, site) &&
+        (!isSecure(site) || isSecure(file->second))) {
+      address = file->second;
+    }
   }
   std::string_view latest = release->tag;
   if (latest.starts_with('v')) latest.remove_prefix(1);
@@ -72,6 +80,12 @@ bool isOnSiteHost(std::string_view candidate, std::string_view base) {
   // Host and port exactly as written: no case folding, no default ports.
   if (target->host != site->host) return false;
   return isWebScheme(target->scheme);
+}
+
+bool mayFollowReleaseRedirect(std::string_view from, std::string_view to) {
+  const auto target = parseUrl(to);
+  if (!target || target->host.empty() || !isWebScheme(target->scheme)) return false;
+  return !isSecure(from) || target->scheme == "https";
 }
 
 }  // namespace kv::rules

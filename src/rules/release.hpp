@@ -34,7 +34,8 @@ std::optional<std::string> releaseDocumentUrl(std::string_view base);
 
 // What a release document says to a client at version current on platform: answered with no
 // update when the tag is not newer, else the update with the installer when base's own host
-// offers one, base + "/downloads" otherwise. (none, false) for an unusable document.
+// offers one (over https, when base is https), base + "/downloads" otherwise. (none, false)
+// for an unusable document.
 CheckResult updateFromRelease(std::string_view body, std::string_view base,
                               std::string_view current, std::string_view platform);
 
@@ -47,5 +48,10 @@ std::string installerFileFor(std::string_view platform);
 
 // True when candidate is an http(s) address on exactly base's host (port text included).
 bool isOnSiteHost(std::string_view candidate, std::string_view base);
+
+// Whether the release request goes on from the address `from` to a redirect's target `to`
+// (absolute): only to http(s), and never from https down to plain http, where anyone on the
+// way could answer with a release of their own.
+bool mayFollowReleaseRedirect(std::string_view from, std::string_view to);
 
 }  // namespace kv::rules

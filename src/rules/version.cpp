@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <system_error>
 
 #include "rules/utf8.hpp"
@@ -47,6 +48,34 @@ bool isNewerVersion(std::string_view candidate, std::string_view current) {
   const auto currentTriple = parseVersion(current);
   if (!candidateTriple || !currentTriple) return false;
   return *candidateTriple > *currentTriple;
+}
+
+std::string shownVersion(std::string_view text) {
+  const auto triple = parseVersion(text);
+  if (!triple) return {};
+  std::string shown = std::to_string(triple->major) + "." + std::to_string(triple->minor) + "." +
+                      std::to_string(triple->patch);
+  // Numbers that long are no real release; cut, the ellipsis counted as one character.
+  if (shown.size() > shownVersionLimit) return shown.substr(0, shownVersionLimit - 1) + "\u2026";
+
+  // The suffix as written after the triple: "-rc.1", "+build.7", "-beta+exp.sha.5114f85".
+  text = trimWhiteSpace(text);
+  if (text.starts_with('v')) text.remove_prefix(1);
+  const auto cut = text.find_first_of("-+ ");
+  if (cut == std::string_view::npos || text[cut] == ' ') return shown;
+  const std::string_view suffix = text.substr(cut);
+  const auto identifierChar = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '.' || c == '+';
+  };
+  const bool wellFormed = suffix.size() > 1 && std::ranges::all_of(suffix, identifierChar) &&
+                          suffix.find("..") == std::string_view::npos &&
+                          std::count(suffix.begin(), suffix.end(), '+') <= 1 &&
+                          !suffix.ends_with('.') && !suffix.ends_with('-') &&
+                          !suffix.ends_with('+') && suffix.substr(1, 1) != "." &&
+                          suffix.substr(1, 1) != "+";
+  if (wellFormed && shown.size() + suffix.size() <= shownVersionLimit) shown += suffix;
+  return shown;
 }
 
 }  // namespace kv::rules

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kv::rules {
@@ -19,5 +21,15 @@ std::optional<VersionTriple> parseVersion(std::string_view text);
 // True when candidate is a strictly greater version than current; false when either is not
 // a version.
 bool isNewerVersion(std::string_view candidate, std::string_view current);
+
+// The longest version text a label or a notice shows: "Update to v" and "Version … is
+// available." stay within 64 characters.
+inline constexpr std::size_t shownVersionLimit = 41;
+
+// The version of a release as labels and notices show it: the number triple, with its
+// pre-release and build suffix when that is made of semantic version identifiers (letters,
+// digits, "-", ".") and the whole fits shownVersionLimit. Whatever else a tag carries (words,
+// markup, a phone number) is never shown. Empty when text is not a version.
+std::string shownVersion(std::string_view text);
 
 }  // namespace kv::rules

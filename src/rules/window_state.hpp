@@ -7,11 +7,6 @@
 
 namespace kv::rules {
 
-struct Point {
-  int x = 0, y = 0;
-  bool operator==(const Point&) const = default;
-};
-
 // The zoom levels the View menu steps between; a saved level outside them is not ours.
 inline constexpr double minZoom = 0.3, maxZoom = 5.0;
 

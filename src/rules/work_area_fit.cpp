@@ -18,4 +18,19 @@ Size fitToWorkArea(Size wanted, Size workArea, Size minSize) {
           fitSide(wanted.height, workArea.height, minSize.height)};
 }
 
+std::optional<Point> positionToRestore(Point saved, Size size, std::span<const Rect> workAreas) {
+  if (size.width <= 0 || size.height <= 0) return std::nullopt;
+  // 64-bit sums: hostile saved values must not wrap around into a fit.
+  const auto within = [&](const Rect& area) {
+    const long long right = static_cast<long long>(saved.x) + size.width;
+    const long long bottom = static_cast<long long>(saved.y) + size.height;
+    return area.width > 0 && area.height > 0 && saved.x >= area.x && saved.y >= area.y &&
+           right <= static_cast<long long>(area.x) + area.width &&
+           bottom <= static_cast<long long>(area.y) + area.height;
+  };
+  for (const Rect& area : workAreas)
+    if (within(area)) return saved;
+  return std::nullopt;
+}
+
 }  // namespace kv::rules

@@ -7,6 +7,7 @@ with a stand-in tray host, notification server and URL opener.
 
 import os
 import signal
+import time
 import unittest
 import urllib.parse
 
@@ -156,12 +157,13 @@ class RunningClient(ClientTestCase):
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_links_that_leave_the_site_go_to_the_browser(self):
         # Only the user's own action hands an address to the browser: a key on the focused
-        # link. The update button is the page script's and takes the harness's click.
+        # link. The update button too takes the user's own clicks only (the page tests click
+        # it as the user does): the page's script clicking it opens nothing.
         port = int(self.site.base.rsplit(":", 1)[1])
+        external = "https://example.org/markets/rates?x=1&y=2#top"
         cases = [
-            ("#link-ext", "https://example.org/markets/rates?x=1&y=2#top"),
+            ("#link-ext", external),
             ("#link-port", f"http://127.0.0.1:{port + 1}/board"),
-            ("[data-app-update]", self.site.base + LINUX_INSTALLER),
         ]
         self.show_home()
         self.site.wait_report("the update button on the start page",
@@ -169,12 +171,16 @@ class RunningClient(ClientTestCase):
         for selector, expected in cases:
             with self.subTest(selector=selector):
                 before = len(self.sandbox.opened())
-                if selector.startswith("#link"):
-                    self.press_return_on(selector)
-                else:
-                    self.site.click(selector)
+                self.press_return_on(selector)
                 opened = self.wait_opened(before + 1)
                 self.assertEqual(opened[before:], [[expected]])
+        before = len(self.sandbox.opened())
+        self.site.click("[data-app-update]")
+        wait_for("the update button clicked", lambda: self.site.clicked("[data-app-update]"))
+        self.press_return_on("#link-ext")
+        self.wait_opened(before + 1)
+        time.sleep(1)
+        self.assertEqual(self.sandbox.opened()[before:], [[external]])
 
     def test_a_links_click_by_script_alone_opens_nothing(self):
         home = self.show_home()

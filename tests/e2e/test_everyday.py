@@ -159,11 +159,13 @@ class RemembersWindow(ClientCase):
         os.makedirs(os.path.dirname(state))
         # What a start finds in the state file, and where the window opens: the screen is
         # 1600x1000, so the default 1440x900 fits, a saved 3000x2000 is cut to the screen, and
-        # a place on no monitor is not taken (the window is centred).
+        # a place on no monitor is not taken (the window is centred), nor one where the window,
+        # cut to the screen, would run off it.
         starts = [
             (b"[Window]\nwidth=99999999999\nheight=\x00\xff\nzoom=nan\n", (80, 50, 1440, 900)),
             (b"[Window]\nwidth=3000\nheight=2000\n", (0, 0, 1600, 1000)),
             (b"[Window]\nwidth=800\nheight=600\nx=5000\ny=5000\n", (400, 200, 800, 600)),
+            (b"[Window]\nwidth=2600\nheight=640\nx=460\ny=100\n", (0, 180, 1600, 640)),
         ]
         for saved, expected in starts:
             with self.subTest(saved=saved):

@@ -128,14 +128,25 @@ TEST(LockFile, ASecondLockIsAnotherCopyAndTheFileOutlivesItsHolder) {
   EXPECT_EQ(attempt(path).outcome, Outcome::held);
 }
 
-TEST(LockFile, WithoutARuntimeFolderAPrivateFolderOfTheUserIsUsed) {
+TEST(LockFile, WithoutARuntimeFolderTheClientsOwnCacheFolderIsUsed) {
   TempDir tmp;
   const ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-  const ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
-  const fs::path folder = tmp.path() / ("app.id-" + std::to_string(::geteuid()));
+  // Where another local user could plant the folder first: never used.
+  const ScopedEnv tmpdir("TMPDIR", (tmp.path() / "shared").c_str());
+  const ScopedEnv home("HOME", tmp.path().c_str());
+  InstanceLock::Place place;
+  {
+    // Without XDG_CACHE_HOME, ~/.cache, made 0700 with the folder in it when missing.
+    const ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+    place = InstanceLock::placeFor("app.id");
+    EXPECT_EQ(place.path, (tmp.path() / ".cache/app.id/app.id.lock").string()) << place.error;
+    EXPECT_EQ(fs::status(tmp.path() / ".cache").permissions(), fs::perms::owner_all);
+  }
+  const ScopedEnv cache("XDG_CACHE_HOME", (tmp.path() / "cache").c_str());
+  const fs::path folder = tmp.path() / "cache" / "app.id";
 
   // Made 0700 when missing.
-  InstanceLock::Place place = InstanceLock::placeFor("app.id");
+  place = InstanceLock::placeFor("app.id");
   EXPECT_EQ(place.path, (folder / "app.id.lock").string()) << place.error;
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
 
@@ -164,6 +175,7 @@ TEST(LockFile, WithoutARuntimeFolderAPrivateFolderOfTheUserIsUsed) {
     EXPECT_TRUE(place.path.empty());
     EXPECT_NE(place.error.find("another user"), std::string::npos) << place.error;
   }
+  EXPECT_FALSE(fs::exists(tmp.path() / "shared"));
 }
 
 }  // namespace

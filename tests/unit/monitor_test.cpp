@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "client/monitor.hpp"
-#include "client/update_check.hpp"
 #include "client/open_in_browser.hpp"
 #include "client/update_action.hpp"
+#include "client/update_check.hpp"
 #include "fake_desktop.hpp"
 
 namespace kv::client {
@@ -208,6 +208,15 @@ TEST(UpdateMonitor, ChecksPublishRelabelAndNotifyOnlyWhenAnUpdateFirstBecomesKno
     EXPECT_EQ(fixture.menu.labels()[0], step.label) << "step " << i;
     EXPECT_EQ(fixture.pickUpdateEntry(), fixture.server.base() + step.trayOpens) << "step " << i;
   }
+
+  // The release's words reach neither the tray nor the notice: only the version from its tag.
+  fixture.server.answer("v0.39.0- URGENT <b>account locked</b> call +44 20 7946 " +
+                        std::string(3000, '0'));
+  fixture.journal.clear();
+  runUpdateCheck(fixture.monitor, stop.get_token());
+  EXPECT_EQ(fixture.journal.events(),
+            (Events{"server.check", "item.setLabel Update to v0.39.0", "menu.refresh",
+                    "notify update-0.39.0 | KestraVane update | Version 0.39.0 is available."}));
 }
 
 TEST(UpdateMonitor, PageScriptCarriesTheUpdateKnownAtEachRun) {

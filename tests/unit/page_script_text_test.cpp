@@ -94,7 +94,7 @@ nlohmann::json dataObjectOf(const std::string& script) {
 }
 
 TEST(PageScript, CarriesTheDataObjectForTheGivenInputs) {
-  const Update update{"0.37.0</script>", "https://kestravane.eu/downloads"};
+  const Update update{"0.37.0-rc1</script>", "https://kestravane.eu/downloads"};
   struct Case {
     const char* name;
     const Update* update;
@@ -109,7 +109,7 @@ TEST(PageScript, CarriesTheDataObjectForTheGivenInputs) {
       {"update known",
        &update,
        "http://127.0.0.1:8080",
-       {{"host", "127.0.0.1:8080"}, {"label", "Desktop v0.36.1"}, {"latest", "0.37.0</script>"}}},
+       {{"host", "127.0.0.1:8080"}, {"label", "Desktop v0.36.1"}, {"latest", "0.37.0"}}},
       {"site that does not parse", nullptr, "::", {{"host", ""}, {"label", "Desktop v0.36.1"}}},
   };
   for (const Case& c : cases) {

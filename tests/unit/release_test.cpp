@@ -497,5 +497,51 @@ TEST(IsOnSiteHost, AcceptsOnlyHttpAddressesOnTheBaseHostAsWritten) {
   }
 }
 
+// isOnSiteHost keeps its own comparison; the installer of an https site must come over https.
+TEST(UpdateFromRelease, OffersAnHttpsSitesInstallerOnlyOverHttps) {
+  struct Case {
+    std::string base;
+    std::string installer;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"https://kestravane.eu", "https://kestravane.eu/dl/k.tar.xz", true},
+      {"https://kestravane.eu", "HTTPS://kestravane.eu/dl/k.tar.xz", true},
+      {"https://kestravane.eu", "http://kestravane.eu/dl/k.tar.xz", false},
+      {"HTTPS://kestravane.eu/", "http://kestravane.eu/dl/k.tar.xz", false},
+      {"http://kestravane.eu", "http://kestravane.eu/dl/k.tar.xz", true},
+      {"http://kestravane.eu", "https://kestravane.eu/dl/k.tar.xz", true},
+  };
+  for (const auto& c : cases) {
+    const std::string body =
+        R"({"tag":"v0.37.0","files":{"kestravane-linux-amd64.tar.xz":")" + c.installer + R"("}})";
+    const auto result = updateFromRelease(body, c.base, kRunning, "linux");
+    ASSERT_NE(result.update, nullptr) << c.installer;
+    EXPECT_EQ(result.update->downloadUrl == c.installer, c.offered)
+        << c.installer << " from " << c.base << ": " << result.update->downloadUrl;
+  }
+}
+
+TEST(MayFollowReleaseRedirect, GoesOnToWebAddressesButNeverFromHttpsDownToHttp) {
+  struct Case {
+    std::string from;
+    std::string to;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"https://kestravane.eu/api/v1/release", "https://cdn.kestravane.eu/release", true},
+      {"https://kestravane.eu/api/v1/release", "http://kestravane.eu/api/v1/release", false},
+      {"https://kestravane.eu/api/v1/release", "HTTP://kestravane.eu/api/v1/release", false},
+      {"http://kestravane.eu/api/v1/release", "https://kestravane.eu/api/v1/release", true},
+      {"http://kestravane.eu/api/v1/release", "http://127.0.0.1:8080/release", true},
+      {"http://kestravane.eu/api/v1/release", "file:///etc/hostname", false},
+      {"https://kestravane.eu/api/v1/release", "ftp://kestravane.eu/release", false},
+      {"https://kestravane.eu/api/v1/release", "/relative/release", false},
+      {"https://kestravane.eu/api/v1/release", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mayFollowReleaseRedirect(c.from, c.to), c.follows) << c.from << " -> " << c.to;
+}
+
 }  // namespace
 }  // namespace kv::rules

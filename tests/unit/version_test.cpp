@@ -97,5 +97,30 @@ TEST(IsNewerVersion, ComparesTriplesAsNumbers) {
   }
 }
 
+TEST(ShownVersion, ShowsTheParsedVersionAndNeverTheRestOfATag) {
+  const std::string longSuffix = "0.37.0-rc." + std::string(40, '1');
+  const std::string huge = "9223372036854775807.9223372036854775807.9223372036854775807";
+  const std::pair<std::string, std::string> cases[] = {
+      {"0.37.0", "0.37.0"},
+      {"v0.37.0", "0.37.0"},
+      {" 0.37.0 ", "0.37.0"},
+      {"0.37.0-rc1", "0.37.0-rc1"},
+      {"0.37.0-beta.2+build.7", "0.37.0-beta.2+build.7"},
+      {"0.37.0+7", "0.37.0+7"},
+      {"007.01.0", "7.1.0"},
+      {"9.9.9- URGENT <b>account locked</b> call +44 20 7946 0000", "9.9.9"},
+      {"9.9.9-<b>locked</b>", "9.9.9"},
+      {"9.9.9-rc1 call us", "9.9.9"},
+      {"9.9.9-", "9.9.9"},
+      {"9.9.9-rc..1", "9.9.9"},
+      {"9.9.9-rc1+a+b", "9.9.9"},
+      {longSuffix, "0.37.0"},
+      {huge, huge.substr(0, shownVersionLimit - 1) + "\u2026"},
+      {"latest", ""},
+      {"", ""},
+  };
+  for (const auto& [tag, shown] : cases) EXPECT_EQ(shownVersion(tag), shown) << tag;
+}
+
 }  // namespace
 }  // namespace kv::rules

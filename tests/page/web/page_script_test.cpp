@@ -150,6 +150,9 @@ TEST_F(PageScript, FirstRunMarksThePageAndFillsTheFooter) {
   open(kStandardBody);
   runScript(&kUpdate);
   EXPECT_EQ(click(".pf-foot [data-app-update]"), Posts{"kv:update"});
+  // The page's scripts cannot press it for the user.
+  EXPECT_EQ(scriptClick(".pf-foot [data-app-update]"), Posts{});
+  EXPECT_EQ(click(".pf-foot [data-app-update]"), Posts{"kv:update"}) << "the user's next click";
 }
 
 TEST_F(PageScript, ManyRunsLeaveThePageAsOneRunDoes) {
@@ -303,8 +306,9 @@ TEST_F(PageScript, TextsFullOfSpecialCharactersShowAsWritten) {
   runScript(&update, version);
   EXPECT_EQ(read("document.querySelector('.pf-foot [data-app-version]').textContent"),
             "Desktop v" + version);
+  // Of the release's tag, only the version it names shows.
   EXPECT_EQ(read("document.querySelector('.pf-foot [data-app-update]').textContent"),
-            "Update to v" + update.latestVersion);
+            "Update to v0.37.0");
   EXPECT_EQ(read("document.querySelector('a.kv-dl').title"), "Desktop app Desktop v" + version);
   EXPECT_EQ(read("document.querySelectorAll('.pf-foot *').length"), 3) << "text became markup";
   EXPECT_EQ(click("#away"), Posts{"kv:open:https://other.test/"});

@@ -6,6 +6,7 @@
 
 #include "desktop/gtk/app/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/glib/user_file.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -20,6 +21,14 @@ struct KeyFileFree {
 };
 using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
 
+// The saved file as a key file; empty when it is absent or not a file of ours.
+KeyFilePtr readKeyFile(const std::string& path, GKeyFileFlags flags) {
+  KeyFilePtr file(g_key_file_new());
+  const auto text = readUserFile(path);
+  if (text) g_key_file_load_from_data(file.get(), text->data(), text->size(), flags, nullptr);
+  return file;
+}
+
 }  // namespace
 
 DoNotDisturb::DoNotDisturb(const std::string& appId)
@@ -32,8 +41,7 @@ DoNotDisturb DoNotDisturb::atPath(std::string path) { return {FromPath{}, std::m
 DoNotDisturb::DoNotDisturb(FromPath, std::string path) : path_(std::move(path)) { load(); }
 
 void DoNotDisturb::load() {
-  KeyFilePtr file(g_key_file_new());
-  if (!g_key_file_load_from_file(file.get(), path_.c_str(), G_KEY_FILE_NONE, nullptr)) return;
+  const KeyFilePtr file = readKeyFile(path_, G_KEY_FILE_NONE);
   GErrorHolder error;
   const gboolean value = g_key_file_get_boolean(file.get(), group, key, error.out());
   on_ = !error && value;
@@ -43,8 +51,7 @@ bool DoNotDisturb::set(bool on) {
   on_ = on;
   if (!makeOwnFolderFor(path_)) return false;
   // Other settings may share the file one day: keep what is there.
-  KeyFilePtr file(g_key_file_new());
-  g_key_file_load_from_file(file.get(), path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  const KeyFilePtr file = readKeyFile(path_, G_KEY_FILE_KEEP_COMMENTS);
   g_key_file_set_boolean(file.get(), group, key, on);
   gsize length = 0;
   GCharPtr text(g_key_file_to_data(file.get(), &length, nullptr));

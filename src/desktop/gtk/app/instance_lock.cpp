@@ -2,6 +2,7 @@
 #include "desktop/gtk/app/instance_lock.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,28 @@ std::string failure(const std::string& what, const std::string& path, int error)
   return what + " " + path + ": " + std::strerror(error);
 }
 
-// A folder in a directory that all users share: ours, a folder, and closed to others.
+// $XDG_CACHE_HOME as the XDG rules read it: an absolute path, else ~/.cache.
+std::string userCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return cache;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return withSlash(home) + ".cache";
+  if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
+    return withSlash(user->pw_dir) + ".cache";
+  return {};
+}
+
+// The folders above the lock's own, made as the XDG rules ask (0700) when missing.
+void makeParents(const std::string& path) {
+  for (auto slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+  }
+}
+
+// The lock's folder: ours, a folder, and closed to others.
 std::string ensurePrivateFolder(const std::string& path) {
+  makeParents(path);
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
     return failure("cannot make lock folder", path, errno);
   // O_NOFOLLOW | O_DIRECTORY: a link planted at the name is refused, not followed.
@@ -49,9 +70,10 @@ InstanceLock::Place InstanceLock::placeFor(const std::string& appId) {
   const std::string name = appId + ".lock";
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) return {withSlash(runtime) + name, {}};
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder =
-      withSlash(tmp && *tmp ? tmp : "/tmp") + appId + "-" + std::to_string(::geteuid());
+  // Never a folder all users share, where another user could plant the folder first.
+  const std::string cache = userCacheFolder();
+  if (cache.empty()) return {{}, "no folder for the lock file: neither XDG_RUNTIME_DIR nor HOME"};
+  const std::string folder = withSlash(cache) + appId;
   if (std::string error = ensurePrivateFolder(folder); !error.empty()) return {{}, error};
   return {folder + "/" + name, {}};
 }

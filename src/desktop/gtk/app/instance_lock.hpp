@@ -15,9 +15,9 @@ class InstanceLock final {
     std::string path;   // empty when there is no safe folder
     std::string error;  // why not
   };
-  // $XDG_RUNTIME_DIR (private to the user); without it a per-user 0700 folder
-  // "<appId>-<uid>" in $TMPDIR or /tmp, made when missing and tightened when it is ours but
-  // open to others. A folder there that is not ours, or not a folder, is refused.
+  // $XDG_RUNTIME_DIR (private to the user); without it the client's own 0700 folder
+  // "$XDG_CACHE_HOME/<appId>" (~/.cache when unset), made when missing and tightened when it
+  // is ours but open to others. A folder there that is not ours, or not a folder, is refused.
   static Place placeFor(const std::string& appId);
 
   // The lock at placeFor(appId).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/glib/user_file.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -20,8 +21,12 @@ struct KeyFileFree {
 std::vector<kv::rules::SignInHost> loadSignInHosts(const std::string& appId) {
   const GCharPtr path(
       g_build_filename(g_get_user_config_dir(), appId.c_str(), "settings.ini", nullptr));
+  const auto text = readUserFile(path.get());
   const std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
-  if (!g_key_file_load_from_file(file.get(), path.get(), G_KEY_FILE_NONE, nullptr)) return {};
+  if (!text || !g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
+                                          nullptr)) {
+    return {};
+  }
   const GCharPtr value(g_key_file_get_string(file.get(), "Settings", "signInHosts", nullptr));
   if (!value) return {};
   auto hosts = kv::rules::parseSignInHosts(value.get());

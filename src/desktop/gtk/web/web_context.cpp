@@ -24,7 +24,7 @@ WebKitWebContext* clientWebContext(const std::string& appId, const Warn& warn) {
   }
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  keepCookiesOnDisk(manager.get());
+  keepCookiesOnDisk(manager.get(), warn);
   // Memory pressure settings are taken only while the context is made.
   const auto memory = clientMemorySettings();
   applyNetworkProcessSettings(memory);

@@ -1,9 +1,7 @@
 #define G_LOG_DOMAIN "kv-window-autostart"
 #include "desktop/gtk/window/autostart.hpp"
 
-#include <fcntl.h>
 #include <glib/gstdio.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -13,13 +11,12 @@
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "desktop/gtk/glib/user_file.hpp"
 #include "rules/autostart.hpp"
 
 namespace kv::desktop::gtk {
 
 namespace {
-
-constexpr std::size_t maxEntrySize = 64 * 1024;
 
 struct StartAtLogin {
   std::string path;
@@ -39,17 +36,8 @@ std::string program() {
 }
 
 bool readEnabled(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string text(maxEntrySize + 1, '\0');
-  std::size_t length = 0;
-  for (ssize_t got;
-       length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
-    length += static_cast<std::size_t>(got);
-  ::close(fd);
-  if (length > maxEntrySize) return false;
-  text.resize(length);
-  return kv::rules::autostartEnabled(text);
+  const auto text = readUserFile(path);
+  return text && kv::rules::autostartEnabled(*text);
 }
 
 void write(const StartAtLogin& state, bool on) {

@@ -9,13 +9,6 @@ namespace kv::desktop::gtk {
 
 namespace {
 
-// A window cannot know where it will open on Wayland, and on X11 the window manager decides:
-// the monitor the desktop calls primary, else the first, is the best guess on both.
-GdkMonitor* likelyMonitor(GdkDisplay* display) {
-  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
-  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
-}
-
 // What the decorations GTK draws itself (client-side, as on Wayland) add around the content:
 // the title bar and the shadow, both outside the default size. Compositors that place windows
 // by their whole surface (Weston) need room for the shadow too. 0 by 0 where the window
@@ -35,6 +28,13 @@ rules::Size clientDecorationSize(GtkWindow* window) {
 }
 
 }  // namespace
+
+// A window cannot know where it will open on Wayland, and on X11 the window manager decides:
+// the monitor the desktop calls primary, else the first, is the best guess on both.
+GdkMonitor* likelyMonitor(GdkDisplay* display) {
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
+  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
 
 void fitFirstSize(GtkWindow* window, int wantedWidth, int wantedHeight, int minWidth,
                   int minHeight) {

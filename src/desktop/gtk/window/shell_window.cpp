@@ -239,7 +239,7 @@ void ShellWindow::build() {
     gtk_window_set_default_size(window, settings_.width, settings_.height);
   if (settings_.remember) {
     const kv::rules::WindowState saved = loadWindowState(windowStatePath(shell_.appId));
-    restoreWindow(window, view_, saved);
+    restoreWindow(window, view_, saved, {settings_.minWidth, settings_.minHeight});
     savedSize_ = saved.size;
     memory_ = std::make_unique<WindowState>(windowStatePath(shell_.appId), window, view_, saved);
   }

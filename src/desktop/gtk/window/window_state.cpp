@@ -1,13 +1,14 @@
 #define G_LOG_DOMAIN "kv-window-window-state"
 #include "desktop/gtk/window/window_state.hpp"
 
-#include <fcntl.h>
 #include <glib/gstdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <vector>
 
 #include "desktop/gtk/app/private_dir.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "desktop/gtk/glib/user_file.hpp"
+#include "desktop/gtk/window/first_size.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -20,8 +21,6 @@ namespace {
 using kv::rules::Size;
 
 constexpr guint saveDelayMs = 500;
-// The file holds a handful of short lines; anything larger is not ours.
-constexpr std::size_t maxStateFileSize = 64 * 1024;
 
 bool canPlaceWindows(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
@@ -32,16 +31,26 @@ bool canPlaceWindows(GtkWindow* window) {
 #endif
 }
 
-GdkMonitor* monitorHolding(GdkDisplay* display, kv::rules::Point point) {
+std::vector<kv::rules::Rect> workAreas(GdkDisplay* display) {
+  std::vector<kv::rules::Rect> areas;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    if (point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
-        point.y < area.y + area.height)
-      return monitor;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    areas.push_back({area.x, area.y, area.width, area.height});
   }
-  return nullptr;
+  return areas;
+}
+
+// The size the first show gives the window (fitFirstSize, where GTK draws no title bar of its
+// own on X11).
+Size fittedSize(GtkWindow* window, const kv::rules::WindowState& state, Size minSize) {
+  Size wanted{};
+  gtk_window_get_default_size(window, &wanted.width, &wanted.height);
+  wanted = state.size.value_or(wanted);
+  GdkRectangle area{};
+  if (GdkMonitor* monitor = likelyMonitor(gtk_widget_get_display(GTK_WIDGET(window))))
+    gdk_monitor_get_workarea(monitor, &area);
+  return kv::rules::fitToWorkArea(wanted, {area.width, area.height}, minSize);
 }
 
 }  // namespace
@@ -51,29 +60,19 @@ std::string windowStatePath(const std::string& appId) {
 }
 
 kv::rules::WindowState loadWindowState(const std::string& path) {
-  // Non-blocking and no links: a FIFO or a link planted at the name must not hold up or
-  // redirect the start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::size_t>(info.st_size) <= maxStateFileSize) {
-    text.resize(maxStateFileSize + 1);
-    std::size_t length = 0;
-    for (ssize_t got; length < text.size() &&
-                      (got = ::read(fd, text.data() + length, text.size() - length)) > 0;)
-      length += static_cast<std::size_t>(got);
-    text.resize(length <= maxStateFileSize ? length : 0);
-  }
-  ::close(fd);
-  return kv::rules::readWindowState(text);
+  return kv::rules::readWindowState(readUserFile(path).value_or(""));
 }
 
-void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state) {
-  if (state.position && canPlaceWindows(window) &&
-      monitorHolding(gtk_widget_get_display(GTK_WIDGET(window)), *state.position)) {
-    gtk_window_move(window, state.position->x, state.position->y);
+void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state,
+                   Size minSize) {
+  if (state.position && canPlaceWindows(window)) {
+    const auto areas = workAreas(gtk_widget_get_display(GTK_WIDGET(window)));
+    if (const auto place = kv::rules::positionToRestore(
+            *state.position, fittedSize(window, state, minSize), areas)) {
+      gtk_window_move(window, place->x, place->y);
+    } else {
+      g_debug("saved window position dropped: the window would not lie on one screen");
+    }
   }
   if (state.maximized) gtk_window_maximize(window);
   webkit_web_view_set_zoom_level(view, state.zoom);

@@ -17,10 +17,12 @@ std::string windowStatePath(const std::string& appId);
 // is too large, or holds nothing readable.
 kv::rules::WindowState loadWindowState(const std::string& path);
 
-// Before the window first shows: on X11 its saved position when that lies on a monitor that
-// exists now (Wayland lets no window place itself), its maximised state and the view's zoom
-// level. The saved size goes to the first show's fit to the work area.
-void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state);
+// Before the window first shows: on X11 its saved position when the whole window, at the size
+// the first show fits it to (the saved size, else the window's default, within minSize), lies
+// on one monitor's work area (Wayland lets no window place itself); its maximised state and
+// the view's zoom level. The saved size goes to the first show's fit to the work area.
+void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state,
+                   kv::rules::Size minSize);
 
 // Follows the window's size, position, maximised state and zoom, and writes them to the
 // state file half a second after the last change and at saveNow(). The file is written to a
