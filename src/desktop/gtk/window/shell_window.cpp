@@ -185,7 +185,8 @@ void ShellWindow::build() {
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
-  enableSpellCheckingOnFirstKey(view_);
+  spelling_ = std::make_unique<SpellChecking>(context, ClientSettings::forApp(shell_.appId));
+  spelling_->startOnFirstKey(view_);
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
@@ -256,7 +257,7 @@ void ShellWindow::build() {
   findBar_ = std::make_unique<FindBar>(view_);
   GtkWidget* menuBar =
       buildMenuBar({window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); },
-                    findBar_.get(), [this] { setUrl(settings_.url); }},
+                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get()},
                    accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);

@@ -16,6 +16,7 @@
 #include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/navigation_policy.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
+#include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
 #include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
@@ -105,6 +106,7 @@ class ShellWindow final : public Window {
   bool loadCancelled_ = false;
   std::unique_ptr<NavigationPolicy> policy_;
   std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<SpellChecking> spelling_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;
