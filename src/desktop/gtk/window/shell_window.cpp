@@ -35,13 +35,18 @@ ShellWindow::~ShellWindow() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-void ShellWindow::setUrl(const std::string& url) {
+void ShellWindow::setUrl(const std::string& url) { storeAndLoad(url, false); }
+
+void ShellWindow::setUrlWithSound(const std::string& url) { storeAndLoad(url, true); }
+
+void ShellWindow::storeAndLoad(const std::string& url, bool withSound) {
   {
     std::lock_guard lock(mutex_);
     url_ = url;
+    urlWithSound_ = withSound;
   }
-  shell_.ui.call([this, url] {
-    if (view_) load(url);
+  shell_.ui.call([this, url, withSound] {
+    if (view_) load(url, withSound);
   });
 }
 
@@ -139,9 +144,11 @@ bool ShellWindow::loadsSignInLink(const std::string& message) {
 void ShellWindow::build() {
   if (window_) return;
   std::string url;
+  bool withSound = false;
   {
     std::lock_guard lock(mutex_);
     url = url_;
+    withSound = urlWithSound_;
   }
   const auto target = resolveWindowUrl(url);
   if (!target) {
@@ -226,7 +233,7 @@ void ShellWindow::build() {
       [this](WebKitWebContext*, WebKitDownload* download) { onDownloadStarted(download); }));
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
-  policy_->clientLoads(*target);
+  policy_->clientLoads(*target, withSound);
   webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -309,10 +316,10 @@ void ShellWindow::presentFromNotification(const std::string& activationToken) {
   present();
 }
 
-void ShellWindow::load(const std::string& url) {
+void ShellWindow::load(const std::string& url, bool withSound) {
   // Only the first address can be a fault: later ones come from the same site base.
   if (const auto target = resolveWindowUrl(url)) {
-    policy_->clientLoads(*target);
+    policy_->clientLoads(*target, withSound);
     webkit_web_view_load_uri(view_, target->c_str());
   }
 }

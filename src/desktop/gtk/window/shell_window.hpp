@@ -40,6 +40,7 @@ class ShellWindow final : public Window {
   ~ShellWindow() override;
 
   void setUrl(const std::string& url) override;
+  void setUrlWithSound(const std::string& url) override;
   void show() override;
   void focus() override;
   void focusWithToken(const std::string& activationToken) override;
@@ -77,7 +78,8 @@ class ShellWindow final : public Window {
   // A "kv:open:" link the page script diverted that is such a step: loaded here instead.
   bool loadsSignInLink(const std::string& message);
 
-  void load(const std::string& url);
+  void storeAndLoad(const std::string& url, bool withSound);
+  void load(const std::string& url, bool withSound);
   void showNative();  // the first time at a size that fits the screen
   void present();
   void firstLoadEnded(bool failed);
@@ -89,6 +91,7 @@ class ShellWindow final : public Window {
 
   std::mutex mutex_;  // guards the stored state below, which any thread may set
   std::string url_;
+  bool urlWithSound_ = false;  // url_ is a page the user picked to watch
   bool hidden_ = false;
   std::string lastScript_;
   std::vector<std::function<void(CloseEvent&)>> hooks_;
