@@ -131,6 +131,7 @@
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({
+        loadedAt: performance.timeOrigin,  // tells one document's reports from the next
         currentTime: video.currentTime,
         videoWidth: video.videoWidth,
         videoHeight: video.videoHeight,
