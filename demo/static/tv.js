@@ -66,6 +66,31 @@
     });
   }
 
+  // A live player does not wait for ever on a stuck playhead: it jumps to the next data
+  // when it stands in a gap (the first frames need not start at 0), and nudges it on when
+  // it stands still on data it has, which makes the engine pick the stream up again.
+  var lastTime = -1, nudges = 0;
+  function unstall() {
+    var ranges = video.buffered, now = video.currentTime;
+    if (video.paused || video.seeking || now !== lastTime || !ranges.length) {
+      lastTime = now;
+      return;
+    }
+    for (var i = 0; i < ranges.length; i++) {
+      if (ranges.start(i) > now) {
+        video.currentTime = ranges.start(i);
+        nudges += 1;
+        return;
+      }
+      if (ranges.end(i) > now + 0.5) {
+        video.currentTime = now + 0.1;
+        nudges += 1;
+        return;
+      }
+    }
+  }
+  setInterval(unstall, 1000);
+
   function feed(source) {
     var buffer = source.addSourceBuffer(clip.type);
     var next = 0, loop = 0;
@@ -142,6 +167,9 @@
         audioLevel: level,
         audioState: audio ? audio.state : null,
         appended: appended,
+        nudges: nudges,
+        buffered: video.buffered.length ?
+          [video.buffered.start(0), video.buffered.end(video.buffered.length - 1)] : null,
         error: failure,
         supported: supported()
       })

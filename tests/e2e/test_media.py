@@ -43,7 +43,10 @@ def wait_playing(site, what, since, check=lambda state: True):
         seen[:] = [state]
         return state if state["currentTime"] > 2 and check(state) else None
     try:
-        return wait_for(what, probe, PLAY_TIMEOUT, interval=0.25)
+        state = wait_for(what, probe, PLAY_TIMEOUT, interval=0.25)
+        if state.get("nudges"):
+            print(f"note: the player nudged a stalled playhead {state['nudges']} times")
+        return state
     except AssertionError as failure:
         raise AssertionError(f"{failure}; the player's last report: {seen}") from None
 
