@@ -137,7 +137,7 @@ bool ShellWindow::loadsSignInLink(const std::string& message) {
   const auto origin = kv::rules::originOf(target);
   g_debug("link loaded in the window: %s is the site or on the sign-in list",
           origin ? origin->text().c_str() : "");
-  load(target);
+  load(target, false);
   return true;
 }
 
@@ -278,7 +278,7 @@ void ShellWindow::build() {
     auto toBrowser = [this](const std::string& url) {
       deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
     };
-    auto loadHere = [this](const std::string& url) { load(url); };
+    auto loadHere = [this](const std::string& url) { load(url, false); };
     requests_ = std::make_unique<WindowRequests>(*site, view_, window,
                                                  WindowRequests::Actions{loadHere, toBrowser});
   }
