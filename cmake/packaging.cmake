@@ -43,7 +43,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KV_DEFAULT_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The web process runs in WebKit's bubblewrap sandbox, its D-Bus filtered by xdg-dbus-proxy.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, bubblewrap, xdg-dbus-proxy")
+# WebKit plays video and sound through GStreamer plug-ins that it only recommends: without
+# them the site's live TV (H.264/AAC over Media Source Extensions) reports "not supported",
+# so the client depends on them, and on a sound output that PulseAudio and PipeWire both take.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "xdg-utils, bubblewrap, xdg-dbus-proxy, gstreamer1.0-plugins-base, \
+gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, gstreamer1.0-gl, \
+gstreamer1.0-pulseaudio | gstreamer1.0-alsa")
+# Emoji in colour, ALSA output where no sound server runs, and spelling dictionaries in the
+# main European languages: the client works without them, but users expect them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-noto-color-emoji, gstreamer1.0-alsa, hunspell-en-us, hunspell-en-gb, \
+hunspell-de-de, hunspell-fr, hunspell-es, hunspell-it, hunspell-nl, hunspell-pl, hunspell-pt-pt")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 find_program(KV_DPKG dpkg)

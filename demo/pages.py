@@ -1,12 +1,16 @@
 """The demo site's pages. They follow the markup contract the client's page script relies
 on: a footer ".pf-foot" and a download link "a.kv-dl"."""
 
+import functools
 import html
+import json
+import os
 import urllib.parse
 
 import feed
 
 HTML = "text/html; charset=utf-8"
+TV_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tv")
 
 NAV = (
     ("/", "Briefing"),
@@ -44,12 +48,24 @@ def _page(title, body, current="/"):
 """
 
 
+@functools.cache
+def tv_clip():
+    """The Live TV clip that scripts/make-tv-clip made: its type, length and segments."""
+    with open(os.path.join(TV_DIR, "clip.json")) as f:
+        return json.load(f)
+
+
 def home(params, port):
     other_port = port + 1 if port < 65535 else port - 1
     if params.get("tv") == ["1"]:
         title, current = "KV mode (Live TV)", "/?tv=1"
-        lead = '<section class="card live" id="tv"><span class="dot"></span> LIVE · ' \
-               "Frankfurt open: DAX futures steady, Bund yields edge lower.</section>"
+        lead = f"""<section class="card live" id="tv" data-clip="{html.escape(json.dumps(tv_clip()))}">
+<p><span class="dot"></span> LIVE · Frankfurt open: DAX futures steady, Bund yields edge lower.</p>
+<video id="tv-video" playsinline></video>
+<button class="pf-chip" id="tv-unmute" type="button" hidden>Unmute</button>
+<label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>
+</section>
+<script src="/static/tv.js"></script>"""
     elif params.get("subscribe") == ["1"]:
         title, current = "Subscribe to the 8:00 brief", "/?subscribe=1"
         lead = """<section class="card" id="subscribe"><h2>The 8:00 brief</h2>

@@ -34,10 +34,15 @@ Harness endpoints (all under /__):
     GET  /__redirect   302 to the path in "to" on this server (a redirect chain's first step)
     POST /__feed-stats   the live page's size (messages, nodes, JS heap), every 10 s
     GET  /__feed-stats   the latest of those ({} before the first)
+    POST /__media      the Live TV player's state (time, size, sound, errors), every second
+    GET  /__media      the latest of those ({} before the first)
     POST /__click      queue CSS selectors (JSON list) for the page to click on its next report
 
 The live desk (/live, /live/markets, /live/news; ?messages=N&ticks=N per second, every=S
 seconds per section) streams from /live/stream as server-sent events.
+
+Live TV (/?tv=1) plays the clip in tv/ (made by scripts/make-tv-clip: a fragmented-MP4 init
+segment and media segments, served from /tv/) through Media Source Extensions, looped.
 """
 
 import argparse
@@ -57,6 +62,8 @@ import pages
 
 STATIC_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "static")
 STATIC_TYPES = {".css": "text/css; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
+TV_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tv")
+TV_TYPES = {".mp4": "video/mp4", ".m4s": "video/iso.segment"}
 MAX_BODY = 64 * 1024
 SESSION_COOKIE = "kv_session"
 SESSION_MAX_AGE = 86400
@@ -74,6 +81,15 @@ class Harness:
         self._sessions = set()
         self._codes = set()
         self._feed_stats = {}
+        self._media = {}
+
+    def store_media(self, state):
+        with self._lock:
+            self._media = dict(state)
+
+    def media(self):
+        with self._lock:
+            return dict(self._media)
 
     def store_feed_stats(self, stats):
         with self._lock:
@@ -260,6 +276,10 @@ def make_handler(site, harness):
                 self._send_json(harness.feed_stats())
             elif path.startswith("/static/"):
                 self._static(path[len("/static/"):])
+            elif path.startswith("/tv/"):
+                self._tv(path[len("/tv/"):])
+            elif path == "/__media":
+                self._send_json(harness.media())
             elif path == "/__requests":
                 self._send_json(harness.requests())
             elif path == "/__reports":
@@ -319,6 +339,9 @@ def make_handler(site, harness):
                 self._send_json({"click": harness.store_report(body)})
             elif path == "/__feed-stats" and isinstance(body, dict):
                 harness.store_feed_stats(body)
+                self._send(204, b"", "text/plain")
+            elif path == "/__media" and isinstance(body, dict):
+                harness.store_media(body)
                 self._send(204, b"", "text/plain")
             elif path == "/__click" and isinstance(body, list) and all(
                 isinstance(s, str) for s in body
@@ -380,6 +403,15 @@ def make_handler(site, harness):
                 return
             with open(os.path.join(STATIC_DIR, name), "rb") as f:
                 self._send(200, f.read(), STATIC_TYPES[ext])
+
+        def _tv(self, name):
+            # The clip's own segment files only, as for static/.
+            ext = os.path.splitext(name)[1]
+            if ext not in TV_TYPES or name not in os.listdir(TV_DIR):
+                self._send(404, pages.not_found(), pages.HTML)
+                return
+            with open(os.path.join(TV_DIR, name), "rb") as f:
+                self._send(200, f.read(), TV_TYPES[ext])
 
     return Handler
 

@@ -5,9 +5,16 @@
 namespace kv::client {
 
 ShowPage makeShowPage(desktop::Window& window, std::string siteBase) {
-  return [&window, siteBase = std::move(siteBase)](std::string_view path) {
+  return [&window, siteBase = std::move(siteBase)](std::string_view path, PageSound sound) {
     // Joined unchanged: the paths are fixed texts that start with "/".
-    if (!path.empty()) window.setUrl(siteBase + std::string(path));
+    if (!path.empty()) {
+      const std::string url = siteBase + std::string(path);
+      if (sound == PageSound::withSound) {
+        window.setUrlWithSound(url);
+      } else {
+        window.setUrl(url);
+      }
+    }
     window.show();
     window.focus();
   };

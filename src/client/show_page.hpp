@@ -7,9 +7,15 @@
 
 namespace kv::client {
 
+// What the page that a tray entry shows may play by itself.
+enum class PageSound {
+  muted,      // as any page: media starts muted until a click in it
+  withSound,  // the user picked it to watch and listen: media may start with sound
+};
+
 // Brings the main window back and to the front, after loading siteBase + path when the
 // path is not empty. Holds the window and siteBase.
-using ShowPage = std::function<void(std::string_view path)>;
+using ShowPage = std::function<void(std::string_view path, PageSound sound)>;
 
 ShowPage makeShowPage(desktop::Window& window, std::string siteBase);
 

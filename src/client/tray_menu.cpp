@@ -19,13 +19,15 @@ namespace {
 struct PageEntry {
   std::string label;
   std::string_view path;
+  PageSound sound = PageSound::muted;
 };
 
 const std::array<PageEntry, 5>& pageEntries() {
   static const std::array<PageEntry, 5> entries{{
       {"Open " + std::string(kv::build::appName), ""},  // empty path: the page is left as it is
       {"Morning briefing", "/"},
-      {"KV mode (Live TV)", "/?tv=1"},
+      // Picking Live TV is asking to watch it: the stream may start with its sound.
+      {"KV mode (Live TV)", "/?tv=1", PageSound::withSound},
       {"Macro", "/macro"},
       {"Subscribe to the 8:00 brief", "/?subscribe=1"},
   }};
@@ -43,9 +45,10 @@ TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
 
   desktop::Menu& menu = app.createMenu();
   for (const PageEntry& page : pageEntries()) {
-    menu.addEntry(page.label).onPick([showPage = actions.showPage, path = page.path] {
-      showPage(path);
-    });
+    menu.addEntry(page.label)
+        .onPick([showPage = actions.showPage, path = page.path, sound = page.sound] {
+          showPage(path, sound);
+        });
   }
   menu.addSeparator();
   desktop::MenuItem& updateItem = menu.addEntry("Check for updates");

@@ -45,6 +45,9 @@ class Window {
 
   // Loads url; a URL without a scheme resolves against the shell's internal page origin.
   virtual void setUrl(const std::string& url) = 0;
+  // setUrl for a page the user picked to watch (a tray entry): its media may start with
+  // sound, as after a click in the page. Every other page starts its media muted.
+  virtual void setUrlWithSound(const std::string& url) = 0;
   // Makes the window visible and brings it to the front.
   virtual void show() = 0;
   // Activates the application and gives the window the keyboard focus.

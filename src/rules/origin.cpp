@@ -22,7 +22,8 @@ std::string lowerCase(std::string text) {
 
 std::string Origin::text() const {
   std::string out = scheme + "://" + host;
-  if (port != defaultPort(scheme)) out += ":" + std::to_string(port);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + string.
+  if (port != defaultPort(scheme)) out.append(":").append(std::to_string(port));
   return out;
 }
 

@@ -133,7 +133,9 @@ class DemoSiteTest(unittest.TestCase):
         site = DemoSite()
         self.addCleanup(site.stop)
         for path, status in (("/static/harness.js", 200), ("/static/site.css", 200),
-                             ("/static/..%2fserver.py", 404), ("/static/../server.py", 404)):
+                             ("/static/..%2fserver.py", 404), ("/static/../server.py", 404),
+                             ("/tv/init.mp4", 200), ("/tv/seg-0.m4s", 200),
+                             ("/tv/clip.json", 404), ("/tv/..%2fserver.py", 404)):
             with self.subTest(path=path):
                 self.assertEqual(fetch(site.base + path)[0], status)
 

@@ -2,7 +2,8 @@
 # Builds the .deb from the build tree, unpacks it into a scratch root and checks what a user
 # would get: a stripped binary that runs and names its version, its web-process extension, the
 # desktop file, the metainfo, the icon theme sizes, and control fields that pull in the runtime
-# libraries and xdg-open.
+# libraries, xdg-open, the media plug-ins, and (recommended) the emoji font and spelling
+# dictionaries.
 #   check_deb.sh <build-dir> <app-id> <version> <build-date>
 set -euo pipefail
 
@@ -27,8 +28,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 # Names in Depends are whole words: "libwebkit2gtk-4.1-0 (>= ...)" or "xdg-utils" in a list.
 depends=" $(field Depends | tr ',|' '  ') "
-for package in libwebkit2gtk-4.1-0 xdg-utils bubblewrap xdg-dbus-proxy; do
+for package in libwebkit2gtk-4.1-0 xdg-utils bubblewrap xdg-dbus-proxy \
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl \
+  gstreamer1.0-pulseaudio; do
   [[ $depends == *" $package "* ]] || fail "Depends lacks $package: $(field Depends)"
+done
+recommends=" $(field Recommends | tr ',|' '  ') "
+for package in fonts-noto-color-emoji hunspell-en-us hunspell-de-de hunspell-fr hunspell-es; do
+  [[ $recommends == *" $package "* ]] || fail "Recommends lacks $package: $(field Recommends)"
 done
 
 binary=$scratch/root/usr/bin/kestravane

@@ -56,7 +56,7 @@ TEST(TrayMenu, EachEntryCallsItsAction) {
       {1, "Morning briefing", {"window.setUrl https://X/app/", "window.show", "window.focus"}},
       {2,
        "KV mode (Live TV)",
-       {"window.setUrl https://X/app/?tv=1", "window.show", "window.focus"}},
+       {"window.setUrlWithSound https://X/app/?tv=1", "window.show", "window.focus"}},
       {3, "Macro", {"window.setUrl https://X/app/macro", "window.show", "window.focus"}},
       {4,
        "Subscribe to the 8:00 brief",
@@ -90,22 +90,30 @@ TEST(TrayMenu, UpdateEntryOpensTheKnownUpdateAsItIsElseTheDownloadsPage) {
 }
 
 TEST(ShowPage, JoinsThePathUnchangedAndAlwaysShowsThenFocuses) {
+  constexpr auto muted = PageSound::muted;
+  constexpr auto withSound = PageSound::withSound;
   struct Case {
     std::string siteBase, path;
+    PageSound sound;
     Events calls;
   };
   const std::vector<Case> cases{
-      {"https://X", "", {"window.show", "window.focus"}},
-      {"https://X", "/macro", {"window.setUrl https://X/macro", "window.show", "window.focus"}},
-      {"", "/", {"window.setUrl /", "window.show", "window.focus"}},
+      {"https://X", "", muted, {"window.show", "window.focus"}},
+      {"https://X", "", withSound, {"window.show", "window.focus"}},
+      {"https://X",
+       "/macro",
+       muted,
+       {"window.setUrl https://X/macro", "window.show", "window.focus"}},
+      {"", "/", muted, {"window.setUrl /", "window.show", "window.focus"}},
       {"https://X/app",
        "/?tv=1",
-       {"window.setUrl https://X/app/?tv=1", "window.show", "window.focus"}},
+       withSound,
+       {"window.setUrlWithSound https://X/app/?tv=1", "window.show", "window.focus"}},
   };
   for (const Case& c : cases) {
     fake::Journal journal;
     fake::FakeWindow window(journal, {});
-    makeShowPage(window, c.siteBase)(c.path);
+    makeShowPage(window, c.siteBase)(c.path, c.sound);
     EXPECT_EQ(journal.events(), c.calls) << c.siteBase << c.path;
   }
 }
@@ -114,6 +122,7 @@ TEST(ShowPage, JoinsThePathUnchangedAndAlwaysShowsThenFocuses) {
 class ProbeWindow final : public desktop::Window {
  public:
   void setUrl(const std::string&) override {}
+  void setUrlWithSound(const std::string&) override {}
   void show() override {}
   void focus() override {}
   void focusWithToken(const std::string&) override {}

@@ -98,6 +98,9 @@ class FakeWindow final : public desktop::Window {
       : journal_(journal), settings_(std::move(settings)) {}
 
   void setUrl(const std::string& url) override { journal_.add("window.setUrl " + url); }
+  void setUrlWithSound(const std::string& url) override {
+    journal_.add("window.setUrlWithSound " + url);
+  }
   void show() override { journal_.add("window.show"); }
   void focus() override { journal_.add("window.focus"); }
   void focusWithToken(const std::string& token) override {

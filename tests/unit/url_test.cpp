@@ -272,24 +272,26 @@ TEST(WriteUrl, EncodesFieldsSetByHand) {
     Url url;
     std::string written;
   };
+  // String values moved in ("..."s): GCC 12 at -O3 warns falsely (-Wrestrict) on assigning
+  // a literal to a string member here.
   Url relativeColon;
-  relativeColon.path = "a:b/c";
+  relativeColon.path = "a:b/c"s;
   Url staleRaw;
-  staleRaw.scheme = "http";
-  staleRaw.host = "h";
-  staleRaw.path = "/new";
-  staleRaw.rawPath = "/old";
+  staleRaw.scheme = "http"s;
+  staleRaw.host = "h"s;
+  staleRaw.path = "/new"s;
+  staleRaw.rawPath = "/old"s;
   Url pathWithoutSlash;
-  pathWithoutSlash.scheme = "http";
-  pathWithoutSlash.host = "h";
-  pathWithoutSlash.path = "p?#";
+  pathWithoutSlash.scheme = "http"s;
+  pathWithoutSlash.host = "h"s;
+  pathWithoutSlash.path = "p?#"s;
   Url userinfo;
-  userinfo.scheme = "http";
-  userinfo.host = "h";
+  userinfo.scheme = "http"s;
+  userinfo.host = "h"s;
   userinfo.hasUserinfo = true;
-  userinfo.username = "a@b/c";
+  userinfo.username = "a@b/c"s;
   userinfo.hasPassword = true;
-  userinfo.password = "p:w?";
+  userinfo.password = "p:w?"s;
   const Case cases[] = {
       {relativeColon, "./a:b/c"},
       {staleRaw, "http://h/new"},

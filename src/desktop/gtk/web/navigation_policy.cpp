@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/gtk/web/request_guard_messages.hpp"
+#include "rules/autoplay.hpp"
 #include "rules/downloads.hpp"
 #include "rules/internal_scheme.hpp"
 #include "rules/navigation_policy.hpp"
@@ -234,15 +235,26 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
     g_debug("navigation to %s allowed: a sign-in step through a provider on the sign-in list",
             originText(target).c_str());
   // Ahead of the request: WebKit delivers this before it lets the page go on.
-  if (!view_) return FALSE;
-  webkit_web_view_send_message_to_page(
-      view_,
-      webkit_user_message_new(
-          guard::navigationMessage,
-          g_variant_new(guard::navigationFormat, target.c_str(), siteAddress_.c_str(),
-                        pageUri_.c_str(), byClient, userAction, signInStep)),
-      nullptr, nullptr, nullptr);
-  return FALSE;
+  if (view_) {
+    webkit_web_view_send_message_to_page(
+        view_,
+        webkit_user_message_new(
+            guard::navigationMessage,
+            g_variant_new(guard::navigationFormat, target.c_str(), siteAddress_.c_str(),
+                          pageUri_.c_str(), byClient, userAction, signInStep)),
+        nullptr, nullptr, nullptr);
+  }
+  // Without policies of its own a load gets the view's: media may start, but only muted.
+  const kv::rules::AutoplayFacts autoplay{
+      .siteHost = siteHost_, .target = target, .byClient = byClient, .soundAsked = clientSound_};
+  if (kv::rules::decideAutoplay(autoplay) != kv::rules::Autoplay::withSound) return FALSE;
+  if (!withSound_) {
+    withSound_.reset(
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  }
+  g_debug("autoplay with sound: the user picked a page of %s", originText(target).c_str());
+  webkit_policy_decision_use_with_policies(WEBKIT_POLICY_DECISION(decision), withSound_.get());
+  return TRUE;
 }
 
 gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decision) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/downloads.hpp"
 #include "rules/navigation_policy.hpp"
@@ -43,8 +44,12 @@ class NavigationPolicy final {
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
-  // The client itself is about to load uri into the view.
-  void clientLoads(const std::string& uri) { clientUri_ = uri; }
+  // The client itself is about to load uri into the view; withSound: the user picked the page
+  // to watch, so its media may start with sound (kv::rules::decideAutoplay says where).
+  void clientLoads(const std::string& uri, bool withSound = false) {
+    clientUri_ = uri;
+    clientSound_ = withSound;
+  }
   // From the view's load-changed signal, before anything else looks at the event.
   void loadChanged(WebKitWebView* view, WebKitLoadEvent event);
   // The view's decide-policy signal; TRUE when handled.
@@ -90,6 +95,7 @@ class NavigationPolicy final {
   std::string pageHost_;
   std::string pageUri_;            // the last web page the main frame showed
   std::string clientUri_;          // the client's load not yet started
+  bool clientSound_ = false;       // ... may start its media with sound
   std::string lastStart_;          // the latest navigation action that was no redirect
   std::string loadStart_;          // where the main frame's load under way began
   std::string stopped_;            // the main frame's request the guard stopped last
@@ -98,6 +104,7 @@ class NavigationPolicy final {
   bool refusedLoad_ = false;       // ... and the rules refused it
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
   SignalConnection userMessages_;
+  GObjectPtr<WebKitWebsitePolicies> withSound_;  // made for the first load picked with sound
 };
 
 }  // namespace kv::desktop::gtk

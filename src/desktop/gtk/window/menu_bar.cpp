@@ -9,6 +9,7 @@
 #include "desktop/gtk/window/autostart.hpp"
 #include "desktop/gtk/window/print.hpp"
 #include "desktop/gtk/window/sign_out.hpp"
+#include "desktop/gtk/window/spelling_menu.hpp"
 #include "rules/window_state.hpp"
 
 namespace kv::desktop::gtk {
@@ -156,6 +157,10 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
     menus.entry("Find…", [find] { find->open(); }, {GDK_KEY_f, ctrl});
     menus.entry("Find Next", [find] { find->next(); }, {GDK_KEY_g, ctrl});
     menus.entry("Find Previous", [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
+  }
+  if (SpellChecking* spelling = target.spelling) {
+    menus.separator();
+    menus.add(makeSpellingLanguagesItem(*spelling, menus.menu()));
   }
 
   menus.beginMenu(bar, "View");

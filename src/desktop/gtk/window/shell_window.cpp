@@ -5,7 +5,7 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/app/activation.hpp"
-#include "desktop/gtk/app/sign_in_hosts.hpp"
+#include "desktop/gtk/app/client_settings.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
@@ -37,13 +37,18 @@ ShellWindow::~ShellWindow() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-void ShellWindow::setUrl(const std::string& url) {
+void ShellWindow::setUrl(const std::string& url) { storeAndLoad(url, false); }
+
+void ShellWindow::setUrlWithSound(const std::string& url) { storeAndLoad(url, true); }
+
+void ShellWindow::storeAndLoad(const std::string& url, bool withSound) {
   {
     std::lock_guard lock(mutex_);
     url_ = url;
+    urlWithSound_ = withSound;
   }
-  shell_.ui.call([this, url] {
-    if (view_) load(url);
+  shell_.ui.call([this, url, withSound] {
+    if (view_) load(url, withSound);
   });
 }
 
@@ -121,7 +126,7 @@ void ShellWindow::deliverPageMessage(const std::string& message) {
 bool ShellWindow::isSignInStep(const std::string& target) {
   const auto site = kv::rules::originOf(settings_.url);
   if (!site) return false;
-  if (!signInHosts_) signInHosts_ = loadSignInHosts(shell_.appId);
+  if (!signInHosts_) signInHosts_ = ClientSettings::forApp(shell_.appId).signInHosts();
   return kv::rules::isSignInStep(*site, committedUri_, target, *signInHosts_);
 }
 
@@ -132,16 +137,18 @@ bool ShellWindow::loadsSignInLink(const std::string& message) {
   const auto origin = kv::rules::originOf(target);
   g_debug("link loaded in the window: %s is the site or on the sign-in list",
           origin ? origin->text().c_str() : "");
-  load(target);
+  load(target, false);
   return true;
 }
 
 void ShellWindow::build() {
   if (window_) return;
   std::string url;
+  bool withSound = false;
   {
     std::lock_guard lock(mutex_);
     url = url_;
+    withSound = urlWithSound_;
   }
   const auto target = resolveWindowUrl(url);
   if (!target) {
@@ -191,7 +198,8 @@ void ShellWindow::build() {
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
-  enableSpellCheckingOnFirstKey(view_);
+  spelling_ = std::make_unique<SpellChecking>(context, ClientSettings::forApp(shell_.appId));
+  spelling_->startOnFirstKey(view_);
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
@@ -227,7 +235,7 @@ void ShellWindow::build() {
       [this](WebKitWebContext*, WebKitDownload* download) { onDownloadStarted(download); }));
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
-  policy_->clientLoads(*target);
+  policy_->clientLoads(*target, withSound);
   webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -258,7 +266,7 @@ void ShellWindow::build() {
   findBar_ = std::make_unique<FindBar>(view_);
   GtkWidget* menuBar =
       buildMenuBar({window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); },
-                    findBar_.get(), [this] { setUrl(settings_.url); }},
+                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get()},
                    accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
@@ -272,7 +280,7 @@ void ShellWindow::build() {
     auto toBrowser = [this](const std::string& url) {
       deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
     };
-    auto loadHere = [this](const std::string& url) { load(url); };
+    auto loadHere = [this](const std::string& url) { load(url, false); };
     requests_ = std::make_unique<WindowRequests>(*site, view_, window,
                                                  WindowRequests::Actions{loadHere, toBrowser});
   }
@@ -310,10 +318,10 @@ void ShellWindow::presentFromNotification(const std::string& activationToken) {
   present();
 }
 
-void ShellWindow::load(const std::string& url) {
+void ShellWindow::load(const std::string& url, bool withSound) {
   // Only the first address can be a fault: later ones come from the same site base.
   if (const auto target = resolveWindowUrl(url)) {
-    policy_->clientLoads(*target);
+    policy_->clientLoads(*target, withSound);
     webkit_web_view_load_uri(view_, target->c_str());
   }
 }

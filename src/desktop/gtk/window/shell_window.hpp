@@ -17,6 +17,7 @@
 #include "desktop/gtk/web/navigation_policy.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
+#include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
 #include "desktop/gtk/window/window_requests.hpp"
@@ -41,6 +42,7 @@ class ShellWindow final : public Window {
   ~ShellWindow() override;
 
   void setUrl(const std::string& url) override;
+  void setUrlWithSound(const std::string& url) override;
   void show() override;
   void focus() override;
   void focusWithToken(const std::string& activationToken) override;
@@ -75,7 +77,8 @@ class ShellWindow final : public Window {
   // A "kv:open:" link the page script diverted that is such a step: loaded here instead.
   bool loadsSignInLink(const std::string& message);
 
-  void load(const std::string& url);
+  void storeAndLoad(const std::string& url, bool withSound);
+  void load(const std::string& url, bool withSound);
   void showNative();  // the first time at a size that fits the screen
   void present();
   void firstLoadEnded(bool failed);
@@ -87,6 +90,7 @@ class ShellWindow final : public Window {
 
   std::mutex mutex_;  // guards the stored state below, which any thread may set
   std::string url_;
+  bool urlWithSound_ = false;  // url_ is a page the user picked to watch
   bool hidden_ = false;
   std::string lastScript_;
   std::vector<std::function<void(CloseEvent&)>> hooks_;
@@ -106,6 +110,7 @@ class ShellWindow final : public Window {
   std::unique_ptr<PageRequests> pageRequests_;
   std::unique_ptr<ViewDrops> drops_;
   std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<SpellChecking> spelling_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;

@@ -1,0 +1,126 @@
+"""Live TV in the client, inside WebKit's web sandbox: the demo's stream (H.264/AAC in
+fragmented MP4, fed through Media Source Extensions) plays, picture and sound, and the engine
+takes the codecs live sites stream in. Without the GStreamer plug-ins these cases fail
+(README's "Tests" says how to see that).
+
+    test_media.py KESTRAVANE DEMO_SERVER [LiveTv | DecodersOnDemand]
+"""
+
+import json
+import os
+import sys
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from client_case import ClientCase  # noqa: E402
+from harness import processes, run_tests, wait_for  # noqa: E402
+
+# What scripts/make-tv-clip made: demo/tv/clip.json.
+CLIP_WIDTH, CLIP_HEIGHT = 320, 180
+# The stream must run past its first seconds, whatever a loaded machine makes of start-up.
+PLAY_TIMEOUT = 60
+
+
+def media(site):
+    """The Live TV player's latest report ({} before the first)."""
+    with urllib.request.urlopen(site.base + "/__media", timeout=5) as response:
+        return json.load(response)
+
+
+def wait_playing(site, what, since, check=lambda state: True):
+    """The first report of a player loaded after since (time.time()) that has played past
+    2 s and for which check(report) holds."""
+    seen = []
+
+    def probe():
+        state = media(site)
+        if state.get("loadedAt", 0) / 1000 < since:
+            return None
+        if state.get("error"):
+            raise AssertionError(f"the player failed: {state['error']}; {state}")
+        seen[:] = [state]
+        return state if state["currentTime"] > 2 and check(state) else None
+    try:
+        state = wait_for(what, probe, PLAY_TIMEOUT, interval=0.25)
+        if state.get("nudges"):
+            print(f"note: the player nudged a stalled playhead {state['nudges']} times")
+        return state
+    except AssertionError as failure:
+        raise AssertionError(f"{failure}; the player's last report: {seen}") from None
+
+
+class LiveTv(ClientCase):
+    """One client on the demo site, with the web sandbox on as it is by default."""
+
+    shared_client = True
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.site.wait_report("the start page", lambda r: r.get("path") == "/")
+
+    def assert_plays_the_clip(self, state):
+        self.assertEqual((state["videoWidth"], state["videoHeight"]), (CLIP_WIDTH, CLIP_HEIGHT))
+        self.assertFalse(state["paused"])
+        self.assertIsNone(state["error"])
+        self.assertEqual(state["audioTracks"], 1)
+        self.assertNotIn("web sandbox off", self.client.stderr())
+
+    def test_the_tray_entry_plays_the_stream_with_its_sound(self):
+        since = time.time()
+        self.client.menu.click("KV mode (Live TV)")
+        # The level meter reads the decoded sound (Web Audio), so a level means audio decoded.
+        state = wait_playing(self.site, "Live TV with sound, its audio decoded", since,
+                                  lambda s: not s["muted"] and s["audioLevel"] > 0.01)
+        self.assert_plays_the_clip(state)
+        self.assertFalse(state["unmuteShown"])
+
+    def test_a_link_in_the_page_plays_muted_with_an_unmute_button(self):
+        # Only what the user picked from the tray may start with sound; the page's own
+        # navigation gets what a browser gives: muted playback.
+        since = time.time()
+        self.site.click('header nav a[href="/?tv=1"]')
+        state = wait_playing(self.site, "Live TV from a link, muted", since,
+                             lambda s: s["muted"])
+        self.assert_plays_the_clip(state)
+        self.assertTrue(state["unmuteShown"])
+
+    def test_the_engine_takes_the_codecs_live_sites_stream(self):
+        since = time.time()
+        self.site.click('header nav a[href="/?tv=1"]')
+        state = wait_playing(self.site, "Live TV from a link", since)
+        self.assertEqual(state["supported"], {"h264aac": True, "vp9opus": True, "av1": True})
+
+
+def plugins_mapped(group):
+    """The GStreamer plug-ins mapped by any process of the process group, by file name."""
+    found = set()
+    for process in processes():
+        if process.group != group:
+            continue
+        try:
+            with open(f"/proc/{process.pid}/maps") as f:
+                found.update(os.path.basename(line.split()[-1]) for line in f
+                             if "/gstreamer-1.0/" in line)
+        except OSError:  # ended meanwhile
+            continue
+    return found
+
+
+class DecodersOnDemand(ClientCase):
+    def test_decoders_load_only_when_a_page_plays(self):
+        client = self.start_client()
+        self.site.wait_report("the start page", lambda r: r.get("path") == "/")
+        self.assertEqual(plugins_mapped(client.pid), set())
+        self.assertNotIn("web sandbox off", client.stderr())
+
+        since = time.time()
+        self.site.click('header nav a[href="/?tv=1"]')
+        wait_playing(self.site, "Live TV playing", since)
+        self.assertIn("libgstlibav.so", plugins_mapped(client.pid))
+
+
+if __name__ == "__main__":
+    run_tests()
