@@ -8,7 +8,7 @@ namespace {
 using namespace kv::rules;
 
 TEST(Autoplay, SoundOnlyForTheSitePageTheUserPickedToWatch) {
-  constexpr const char* site = "site.test:8080";
+  const Origin site{"http", "site.test", 8080};
   struct Case {
     const char* name;
     const char* target;
@@ -17,8 +17,9 @@ TEST(Autoplay, SoundOnlyForTheSitePageTheUserPickedToWatch) {
   };
   const Case cases[] = {
       {"the tray's Live TV", "http://site.test:8080/?tv=1", true, true, Autoplay::withSound},
-      {"host in other letter case", "https://SITE.test:8080/?tv=1", true, true,
-       Autoplay::withSound},
+      {"host in other letter case", "http://SITE.test:8080/?tv=1", true, true, Autoplay::withSound},
+      {"https on the site's host is another origin", "https://site.test:8080/?tv=1", true, true,
+       Autoplay::muted},
       {"the client's load without a wish for sound", "http://site.test:8080/?tv=1", true, false,
        Autoplay::muted},
       {"the page's own navigation to the same page", "http://site.test:8080/?tv=1", false, false,
@@ -31,11 +32,10 @@ TEST(Autoplay, SoundOnlyForTheSitePageTheUserPickedToWatch) {
       {"not an address", "::", true, true, Autoplay::muted},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decideAutoplay({.siteHost = site,
-                              .target = c.target,
-                              .byClient = c.byClient,
-                              .soundAsked = c.soundAsked}),
-              c.expected)
+    EXPECT_EQ(
+        decideAutoplay(
+            {.site = site, .target = c.target, .byClient = c.byClient, .soundAsked = c.soundAsked}),
+        c.expected)
         << c.name;
   }
 }

@@ -246,7 +246,7 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
   }
   // Without policies of its own a load gets the view's: media may start, but only muted.
   const kv::rules::AutoplayFacts autoplay{
-      .siteHost = siteHost_, .target = target, .byClient = byClient, .soundAsked = clientSound_};
+      .site = site_, .target = target, .byClient = byClient, .soundAsked = clientSound_};
   if (kv::rules::decideAutoplay(autoplay) != kv::rules::Autoplay::withSound) return FALSE;
   if (!withSound_) {
     withSound_.reset(
