@@ -117,7 +117,12 @@ class RequestGuard final {
                                            .userAction = chainNote_->userAction,
                                            .signInStep = signInStep};
     const auto verdict = kv::rules::judgeNavigation(facts);
-    if (verdict.answer == kv::rules::Navigation::allow) return false;
+    if (verdict.answer == kv::rules::Navigation::allow) {
+      const auto to = kv::rules::originOf(uri);
+      g_debug("navigation to %s allowed: %s", to ? to->text().c_str() : "a page of no web origin",
+              verdict.reason);
+      return false;
+    }
     hop_.clear();
     webkit_uri_request_set_uri(request, guard::stoppedAddress);
     webkit_web_page_send_message_to_view(
