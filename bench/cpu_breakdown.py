@@ -7,13 +7,11 @@ A process that ends inside the window is not counted, as in bench/run.
 """
 import argparse
 import os
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-import shutil
 from collections import defaultdict
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -76,16 +74,7 @@ def run_once(command, env, demo, settle):
         after = thread_times(proc.pid)
         return {key: after[key] - before.get(key, 0.0) for key in after}
     finally:
-        for pid in sorted(measure.descendants(proc.pid), reverse=True):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except OSError:
-                pass
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        shutil.rmtree(runtime, ignore_errors=True)
+        measure.end_tree(proc, runtime)
 
 
 def main():

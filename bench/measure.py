@@ -99,6 +99,20 @@ class Demo:
         self.proc.wait()
 
 
+def end_tree(proc, runtime):
+    """Ends a measured program and everything it started, and removes its runtime folder."""
+    for pid in sorted(descendants(proc.pid), reverse=True):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except OSError:
+            pass
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+    shutil.rmtree(runtime, ignore_errors=True)
+
+
 def fresh_profile(command, runtime):
     """Chromium gets a profile of its own in the run's private folder, new every run."""
     return [arg.replace("{profile}", os.path.join(runtime, "chromium")) for arg in command]
@@ -131,16 +145,7 @@ def measure(command, env, demo, settle, idle):
                 "pss": sum(pss.values()), "pss_ui": pss["ui"], "pss_web": pss["web"],
                 "pss_network": pss["network"], "pss_other": pss["other"], "idle_pct": 100 * idle_cpu / idle}
     finally:
-        for pid in sorted(descendants(proc.pid), reverse=True):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except OSError:
-                pass
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        shutil.rmtree(runtime, ignore_errors=True)
+        end_tree(proc, runtime)
 
 
 # A fair Chromium on a closed network: a new profile every run, no first-run pages, nothing

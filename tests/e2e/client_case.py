@@ -1,5 +1,6 @@
 """The case class every end-to-end test of the client builds on."""
 
+import os
 import unittest
 
 from bus_standins import DesktopServices, TrayMenu
@@ -19,6 +20,8 @@ class ClientCase(unittest.TestCase):
         client_env          variables added to the client's environment
         client_env_dropped  variables taken out of it
         notifications       the notification stand-in: "answer", "absent" or "silent"
+        other_site          True: a second demo site, the other host, as self.other
+        downloads_folder    True: the user's download folder made, as self.downloads
         shared_client       True: one client for the whole class, started before the first
                             test as self.client (self.client.item and .menu are its tray item
                             and menu); each test leaves it running with its window visible.
@@ -40,6 +43,8 @@ class ClientCase(unittest.TestCase):
     client_env = {}
     client_env_dropped = ()
     notifications = "answer"
+    other_site = False
+    downloads_folder = False
     shared_client = False
 
     @classmethod
@@ -79,6 +84,12 @@ class ClientCase(unittest.TestCase):
         holder.site = DemoSite(*holder.site_options)
         add_cleanup(holder.site.stop)
         holder.sandbox = ClientCase._new_sandbox(add_cleanup)
+        if holder.other_site:
+            holder.other = DemoSite()
+            add_cleanup(holder.other.stop)
+        if holder.downloads_folder:
+            holder.downloads = os.path.join(holder.sandbox.home, "Downloads")
+            os.makedirs(holder.downloads)
 
     @staticmethod
     def _new_sandbox(add_cleanup):

@@ -8,7 +8,7 @@ import unittest
 import urllib.parse
 
 from client_case import ClientCase
-from harness import (NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, run_tests,
+from harness import (NO_USER_KEYS, ON_WAYLAND, press_key, run_tests,
                      visible_windows, wait_for)
 
 
@@ -17,14 +17,12 @@ class Downloads(ClientCase):
     is the other host."""
 
     shared_client = True
+    other_site = True
+    downloads_folder = True
     client_env = {"KESTRAVANE_DEBUG": "1"}
 
     @classmethod
     def prepare(cls):
-        cls.other = DemoSite()
-        cls.addClassCleanup(cls.other.stop)
-        cls.downloads = os.path.join(cls.sandbox.home, "Downloads")
-        os.makedirs(cls.downloads)
         # The window adds "/" to the site address: "end" takes it.
         cls.site_path = f"/__content?{urllib.parse.urlencode({'other': cls.other.base})}&end="
 

@@ -10,7 +10,7 @@ import urllib.parse
 import urllib.request
 
 from client_case import ClientCase
-from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, request_close,
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, press_key, request_close,
                      run_tests, visible_windows, wait_for)
 
 
@@ -24,12 +24,11 @@ class NewWindows(ClientCase):
     sign-in list; a second demo site is the other host."""
 
     shared_client = True
+    other_site = True
     client_env = {"KESTRAVANE_DEBUG": "1"}
 
     @classmethod
     def prepare(cls):
-        cls.other = DemoSite()
-        cls.addClassCleanup(cls.other.stop)
         cls.provider = get_json(cls.site.base + "/__provider")["base"]
         port = urllib.parse.urlsplit(cls.provider).port
         # Where the popup goes on: another host of the provider's own.

@@ -8,7 +8,7 @@ import unittest
 import urllib.parse
 
 from client_case import ClientCase
-from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, DemoSite, press_key, processes,
+from harness import (APP_ID, NO_USER_KEYS, ON_WAYLAND, press_key, processes,
                      run_tests, visible_windows, wait_for)
 
 
@@ -25,13 +25,11 @@ class WebSafety(ClientCase):
     a frame of it on the probe page is the hostile third party."""
 
     shared_client = True
+    other_site = True
+    downloads_folder = True
 
     @classmethod
     def prepare(cls):
-        cls.other = DemoSite()
-        cls.addClassCleanup(cls.other.stop)
-        cls.downloads = os.path.join(cls.sandbox.home, "Downloads")
-        os.makedirs(cls.downloads)
         with open(os.path.join(cls.downloads, "report.txt"), "w") as f:
             f.write("mine\n")
         # A data folder left open by an older version: tightened at start.
