@@ -18,6 +18,7 @@
 #include "client/site.hpp"
 #include "client/tray_menu.hpp"
 #include "client/update_action.hpp"
+#include "net/release_fetch.hpp"
 #include "rules/site_address.hpp"
 
 extern const unsigned char kv_app_icon_png[];
@@ -137,6 +138,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
                         .menu = tray.menu,
                         .notifier = *notifier,
                         .window = window};
+  net::prepareProxyLookup();
   std::jthread background([&monitor](std::stop_token stop) { backgroundLoop(stop, monitor); });
 
   // On a failed run the process ends without waiting for the background task; only a

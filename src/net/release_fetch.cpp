@@ -218,4 +218,6 @@ std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
   }
 }
 
+void prepareProxyLookup() { (void)g_proxy_resolver_get_default(); }
+
 }  // namespace kv::net

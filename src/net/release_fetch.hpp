@@ -26,4 +26,11 @@ struct HttpClient {
 std::optional<std::string> fetchReleaseDocument(const CheckContext& context,
                                                 const HttpClient* client, const std::string& url);
 
+// Makes GLib's default proxy resolver on the calling thread. Call it on the main thread before
+// the release check's thread starts: GLib loads its proxy and settings modules once per
+// process behind two locks, and the toolkit's start (which reads GSettings) and a first proxy
+// lookup on another thread (whose resolver reads GSettings too) take them in opposite orders
+// and can deadlock.
+void prepareProxyLookup();
+
 }  // namespace kv::net
