@@ -26,7 +26,7 @@ Kind kindOfType(GType type) noexcept {
     case G_TYPE_FLOAT:
     case G_TYPE_DOUBLE:
       return Kind::floating;
-    default:  // objects, interfaces, boxed types, strings, variants, param specs, pointers
+    default:  // objects, interfaces, boxed types, strings, variants, GParamSpecs, pointers
       return Kind::pointer;
   }
 }
