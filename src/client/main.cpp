@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/entry.hpp"
-#include "desktop/gtk/factory.hpp"
+#include "desktop/gtk/app/factory.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);

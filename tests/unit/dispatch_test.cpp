@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/gtk/app/ui_thread.hpp"
+#include "desktop/gtk/base/ui_thread.hpp"
 
 namespace {
 
@@ -17,8 +17,8 @@ using kv::desktop::gtk::UiThread;
 // Plays the main loop on this thread (the UI thread) until done() holds. A short timer keeps
 // the blocking iteration waking up to look again.
 void runLoopUntil(const std::function<bool()>& done) {
-  const guint wake = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                   nullptr);
+  const guint wake = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done()) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(wake);
 }

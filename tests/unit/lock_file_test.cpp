@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/gtk/app/instance_lock.hpp"
+#include "desktop/gtk/base/instance_lock.hpp"
 
 namespace {
 

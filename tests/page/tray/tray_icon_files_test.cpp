@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "desktop/gtk/app/private_dir.hpp"
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/tray/shell_tray.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/user_file.hpp"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "rules/alert_flood.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/notifier.hpp"
 

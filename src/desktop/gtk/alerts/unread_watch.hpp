@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {

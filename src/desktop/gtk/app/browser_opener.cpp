@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/gtk/app/process_setup.hpp"
+#include "desktop/gtk/base/process_setup.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {

@@ -7,10 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "desktop/gtk/app/activation.hpp"
 #include "desktop/gtk/app/browser_opener.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/pixbuf.hpp"
+#include "desktop/gtk/window/activation.hpp"
 #include "desktop/notifier.hpp"
 
 namespace kv::desktop::gtk {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/app/private_dir.hpp"
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/tray/shell_menu.hpp"
 #include "desktop/tray.hpp"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 
 namespace kv::desktop::gtk {
 

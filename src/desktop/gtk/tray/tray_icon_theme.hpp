@@ -2,7 +2,7 @@
 #include <span>
 #include <string>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 
 namespace kv::desktop::gtk {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/download_name.hpp"

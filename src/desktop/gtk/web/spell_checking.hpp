@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/app/client_settings.hpp"
+#include "desktop/gtk/base/client_settings.hpp"
 
 namespace kv::desktop::gtk {
 

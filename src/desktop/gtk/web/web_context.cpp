@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/cookie_store.hpp"
 #include "desktop/gtk/web/internal_scheme.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 
 namespace kv::desktop::gtk {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
 

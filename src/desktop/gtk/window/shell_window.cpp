@@ -4,13 +4,13 @@
 #include <chrono>
 
 #include "build_config.hpp"
-#include "desktop/gtk/app/activation.hpp"
-#include "desktop/gtk/app/client_settings.hpp"
+#include "desktop/gtk/base/client_settings.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/web_context.hpp"
+#include "desktop/gtk/window/activation.hpp"
 #include "desktop/gtk/window/first_size.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"

@@ -11,7 +11,7 @@
 
 #include "desktop/gtk/alerts/page_alerts.hpp"
 #include "desktop/gtk/alerts/unread_watch.hpp"
-#include "desktop/gtk/app/shell_context.hpp"
+#include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/navigation_policy.hpp"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/gtk/app/private_dir.hpp"
+#include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/glib/user_file.hpp"
 #include "desktop/gtk/window/first_size.hpp"

@@ -1,5 +1,5 @@
 // Bringing a window forward with the desktop's token, on a real GTK display.
-#include "desktop/gtk/app/activation.hpp"
+#include "desktop/gtk/window/activation.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-client-settings"
-#include "desktop/gtk/app/client_settings.hpp"
+#define G_LOG_DOMAIN "kv-base-client-settings"
+#include "desktop/gtk/base/client_settings.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>

@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-ui-thread"
-#include "desktop/gtk/app/ui_thread.hpp"
+#define G_LOG_DOMAIN "kv-base-ui-thread"
+#include "desktop/gtk/base/ui_thread.hpp"
 
 #include <glib.h>
 

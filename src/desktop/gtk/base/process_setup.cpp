@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-process-setup"
-#include "desktop/gtk/app/process_setup.hpp"
+#define G_LOG_DOMAIN "kv-base-process-setup"
+#include "desktop/gtk/base/process_setup.hpp"
 
 #include <glib.h>
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "desktop/gtk/app/ui_thread.hpp"
+#include "desktop/gtk/base/ui_thread.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/notifier.hpp"
 

@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-activation"
-#include "desktop/gtk/app/activation.hpp"
+#define G_LOG_DOMAIN "kv-window-activation"
+#include "desktop/gtk/window/activation.hpp"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-instance-lock"
-#include "desktop/gtk/app/instance_lock.hpp"
+#define G_LOG_DOMAIN "kv-base-instance-lock"
+#include "desktop/gtk/base/instance_lock.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>

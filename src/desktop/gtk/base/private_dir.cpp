@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-app-private-dir"
-#include "desktop/gtk/app/private_dir.hpp"
+#define G_LOG_DOMAIN "kv-base-private-dir"
+#include "desktop/gtk/base/private_dir.hpp"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,11 +1,11 @@
 #define G_LOG_DOMAIN "kv-app-factory"
-#include "desktop/gtk/factory.hpp"
+#include "desktop/gtk/app/factory.hpp"
 
 #include <glib.h>
 
 #include "desktop/gtk/alerts/shell_notifier.hpp"
-#include "desktop/gtk/app/process_setup.hpp"
 #include "desktop/gtk/app/shell_app.hpp"
+#include "desktop/gtk/base/process_setup.hpp"
 
 namespace kv::desktop::gtk {
 
