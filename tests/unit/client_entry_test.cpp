@@ -165,6 +165,7 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
        0,
        true},
       {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
+      {{"-url=http://me:secret@127.0.0.1:1/a"}, "", "http://127.0.0.1:1/a", 0, true},
       {{"-hidden"}, "", site, 0, true},
       {{"--hidden=false", "-url", "http://127.0.0.1:1/x"}, "", "http://127.0.0.1:1/x", 0, true},
   };
@@ -212,6 +213,7 @@ TEST(EntryCommandLine, ASiteTheWindowCannotLoadIsARunErrorBeforeAnythingIsMade) 
   };
   const std::vector<Case> cases{
       {{"-url", "https://a b"}, "", "\"https://a b\""},
+      {{"-url", "https://me:secret@a b"}, "", "\"https://a b\""},
       {{"-url", "kestravane.eu"}, "", "kestravane.eu"},
       {{}, "kestravane.eu/", "kestravane.eu"},
       {{"-url=/"}, "", "\"\""},
