@@ -21,7 +21,8 @@ struct AppSettings {
   std::span<const unsigned char> icon;  // PNG
   std::string appId;                    // single-instance lock, desktop entry
   std::vector<Service*> services;       // started by run(), in order
-  // Something the user should know about the desktop's safety, once (the web sandbox off).
+  // The desktop's warnings: something the user should know about its safety, once (the web
+  // sandbox off), and failures it caught and lived through. Any thread.
   std::function<void(const std::string& message, const std::string& reason)> onWarning;
   // The desktop's notifications: started with the services (first) and stopped with them.
   // The site's own (the page's Notification API) and the client's notices (a finished

@@ -12,6 +12,7 @@
 #include "desktop/gtk/app/activation_service.hpp"
 #include "desktop/gtk/base/instance_lock.hpp"
 #include "desktop/gtk/base/private_dir.hpp"
+#include "desktop/gtk/base/process_setup.hpp"
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/tray/shell_tray.hpp"
@@ -56,6 +57,9 @@ class ShellApp final : public App, private ShellActions {
   static gboolean onQuitSignal(gpointer self) noexcept;
 
   AppSettings settings_;
+  // The adapter's caught failures and warnings become the client's WARN records.
+  WarningsToClient warningsToClient_{
+      [this](const std::string& message, const std::string& reason) { warn(message, reason); }};
   ShellContext shell_{*this};
   InstanceLock lock_;
   std::atomic<Stage> stage_{Stage::created};
