@@ -94,7 +94,6 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .version = kv::build::appVersion,
       .icon = appIcon(),
       .appId = kv::build::appId,
-      .services = {},  // the notifier is the only one, handed over below
       .onWarning =
           [&log](const std::string& message, const std::string& reason) {
             log.warn(message, {{"err", reason}});

@@ -61,8 +61,6 @@ struct EntryRun {
                     window = app.window().settings();
                     if (desktop::Notifier* notifier = app.settings().notifier)
                       serviceNames.push_back(notifier->name());
-                    for (desktop::Service* service : app.settings().services)
-                      serviceNames.push_back(service->name());
                     if (whileRunning) whileRunning(app);
                   },
                   runResult, std::nullopt, anotherCopyRuns);
@@ -261,8 +259,6 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   EXPECT_EQ(run.settings.appId, "eu.kestravane.Desktop");
   EXPECT_EQ(run.serviceNames, Events{"notifications"});
 
-  // The site's own notifications go through the one notifier, the update's too.
-  EXPECT_TRUE(run.settings.services.empty());
   EXPECT_EQ(run.exitedWith, std::nullopt);
 }
 
