@@ -20,6 +20,7 @@
 #include "client/update_action.hpp"
 #include "net/release_fetch.hpp"
 #include "rules/site_address.hpp"
+#include "rules/url.hpp"
 
 extern const unsigned char kv_app_icon_png[];
 extern const std::size_t kv_app_icon_png_size;
@@ -60,12 +61,14 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
 
   Log log(err);
   const std::string siteBase = settleSiteBase(parsed.options.url, envUrl, kv::build::defaultUrl);
-  log.info("starting", {{"version", kv::build::appVersion}, {"url", siteBase}});
+  // Records show the address without its user name and password.
+  const std::string shownSite = rules::withoutUserinfo(siteBase);
+  log.info("starting", {{"version", kv::build::appVersion}, {"url", shownSite}});
   // Decided before anything is made: an address the window cannot load would otherwise end
   // the shell without a word, or show an empty internal page while every check gives up.
   if (!rules::isSiteAddress(siteBase)) {
     log.error("app", {{"err", "the site address is not an http or https URL with a host"},
-                      {"url", siteBase}});
+                      {"url", shownSite}});
     desktop.exitProcess(1);
     return 1;  // reached only when exitProcess returns (tests)
   }
@@ -91,7 +94,6 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .version = kv::build::appVersion,
       .icon = appIcon(),
       .appId = kv::build::appId,
-      .services = {},  // the notifier is the only one, handed over below
       .onWarning =
           [&log](const std::string& message, const std::string& reason) {
             log.warn(message, {{"err", reason}});

@@ -29,7 +29,7 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
 
   // The release's words never reach the desktop: only the version read from its tag.
   const std::string version = rules::shownVersion(found->latestVersion);
-  monitor.updateItem.setLabel("Update to v" + version);
+  monitor.updateItem.setLabel(std::string(rules::updateLabelPrefix) + version);
   monitor.menu.refresh();
   if (!previous) {
     (void)monitor.notifier.notify("update-" + version, std::string(kv::build::appName) + " update",

@@ -3,7 +3,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "desktop/error.hpp"
 #include "desktop/menu.hpp"
@@ -20,10 +19,10 @@ struct AppSettings {
   std::string version;                  // shown in the About dialog
   std::span<const unsigned char> icon;  // PNG
   std::string appId;                    // single-instance lock, desktop entry
-  std::vector<Service*> services;       // started by run(), in order
-  // Something the user should know about the desktop's safety, once (the web sandbox off).
+  // The desktop's warnings: something the user should know about its safety, once (the web
+  // sandbox off), and failures it caught and lived through. Any thread.
   std::function<void(const std::string& message, const std::string& reason)> onWarning;
-  // The desktop's notifications: started with the services (first) and stopped with them.
+  // The desktop's notifications: started by run() and stopped when it quits.
   // The site's own (the page's Notification API) and the client's notices (a finished
   // download) go through it; none: dropped.
   Notifier* notifier = nullptr;

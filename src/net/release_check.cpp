@@ -1,5 +1,9 @@
+#define G_LOG_DOMAIN "kv-net-release-check"
 #include "net/release_check.hpp"
 
+#include <glib.h>
+
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -15,7 +19,11 @@ rules::CheckResult checkForUpdate(const CheckContext& context, const HttpClient*
     const std::optional<std::string> body = fetchReleaseDocument(context, client, *url);
     if (!body) return {};
     return rules::updateFromRelease(*body, base, current, platform);
+  } catch (const std::exception& error) {
+    g_warning("checking for an update failed: %s", error.what());
+    return {};
   } catch (...) {
+    g_warning("checking for an update failed: an unknown exception");
     return {};
   }
 }

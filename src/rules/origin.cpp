@@ -28,9 +28,11 @@ std::string Origin::text() const {
 }
 
 std::optional<Origin> originOf(std::string_view address) {
-  const std::optional<Url> url = parseUrl(address);
+  // Only the scheme and the authority make an origin: what follows is the page's to spell (the
+  // engine loads "/100%/x"), and user info, as on the web, belongs to no origin.
+  const std::optional<Url> url = parseUrl(schemeAndAuthority(address));
   if (!url || (url->scheme != "http" && url->scheme != "https")) return std::nullopt;
-  if (!url->opaque.empty() || url->hasUserinfo || url->host.empty()) return std::nullopt;
+  if (!url->opaque.empty() || url->host.empty()) return std::nullopt;
 
   // The parser keeps the port on the host; an IPv6 literal has colons of its own.
   std::string_view hostPort = url->host;

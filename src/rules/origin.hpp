@@ -19,8 +19,9 @@ struct Origin {
   std::string text() const;
 };
 
-// The origin of an http(s) address with a host; nothing for any other scheme, a relative
-// or malformed address, or one with user information (never the site, whatever it names).
+// The origin of an http(s) address with a host, judged by its scheme and authority alone (user
+// information is no part of it); nothing for any other scheme, a relative address, or a
+// malformed scheme, host or port.
 std::optional<Origin> originOf(std::string_view address);
 
 // Whether address belongs to origin.

@@ -1,4 +1,4 @@
-// Page integration script. kv::rules::pageScript fills its four slots (the marker comments below)
+// Page integration script. kv::rules::pageScript fills its five slots (the marker comments below)
 // by plain replacement and sends the rest as written. Every run is complete in itself and
 // leaves a document as one run would, so it may run any number of times.
 /* global kvPost -- declared by the posting function that fills the first slot */
@@ -90,5 +90,5 @@
     };
     footer.appendChild(update);
   }
-  update.textContent = "Update to v" + data.latest;
+  update.textContent = "/*@KV_UPDATE_LABEL@*/" + data.latest;
 })(/*@KV_DATA@*/);

@@ -29,25 +29,26 @@ constexpr std::string_view kPostingFunction =
     "    } catch (error) {}\n"
     "  }";
 
-enum class Slot { kPost, kOpen, kUpdate, kData };
+enum class Slot { kPost, kOpen, kUpdate, kUpdateLabel, kData };
 
 struct Marker {
   std::string_view token;
   Slot slot;
 };
 
-constexpr std::array<Marker, 4> kMarkers{{
+constexpr std::array<Marker, 5> kMarkers{{
     {"/*@KV_POST@*/", Slot::kPost},
     {"/*@KV_OPEN@*/", Slot::kOpen},
     {"/*@KV_UPDATE@*/", Slot::kUpdate},
+    {"/*@KV_UPDATE_LABEL@*/", Slot::kUpdateLabel},
     {"/*@KV_DATA@*/", Slot::kData},
 }};
 
 // The embedded template cut at its markers: literal[i] comes before slot[i], and the last
 // literal ends the script.
 struct Template {
-  std::array<std::string_view, 5> literal;
-  std::array<Slot, 4> slot{};
+  std::array<std::string_view, kMarkers.size() + 1> literal;
+  std::array<Slot, kMarkers.size()> slot{};
 };
 
 // The template without its leading comment lines: they are for readers of page.js and need
@@ -67,7 +68,7 @@ Template splitTemplate() {
     std::size_t at;
     const Marker* marker;
   };
-  std::array<Found, 4> found{};
+  std::array<Found, kMarkers.size()> found{};
   for (std::size_t i = 0; i < kMarkers.size(); ++i) {
     found[i] = {text.find(kMarkers[i].token), &kMarkers[i]};
   }
@@ -82,7 +83,7 @@ Template splitTemplate() {
     cut.slot[i] = found[i].marker->slot;
     from = std::min(at + found[i].marker->token.size(), text.size());
   }
-  cut.literal[4] = text.substr(from);
+  cut.literal.back() = text.substr(from);
   return cut;
 }
 
@@ -149,13 +150,15 @@ std::string pageScript(std::string_view siteBase, std::string_view version, cons
         return openMessagePrefix;
       case Slot::kUpdate:
         return updateMessage;
+      case Slot::kUpdateLabel:
+        return updateLabelPrefix;
       case Slot::kData:
         return data;
     }
     return {};
   };
 
-  std::size_t size = cut.literal[4].size();
+  std::size_t size = cut.literal.back().size();
   for (std::size_t i = 0; i < cut.slot.size(); ++i) {
     size += cut.literal[i].size() + valueOf(cut.slot[i]).size();
   }
@@ -165,7 +168,7 @@ std::string pageScript(std::string_view siteBase, std::string_view version, cons
     script += cut.literal[i];
     script += valueOf(cut.slot[i]);
   }
-  script += cut.literal[4];
+  script += cut.literal.back();
   return script;
 }
 

@@ -46,6 +46,10 @@ std::optional<std::string> releaseDocumentUrl(std::string_view base) {
   return url;
 }
 
+std::string downloadsPageOf(std::string_view base) {
+  return std::string(withoutTrailingSlashes(base)) + "/downloads";
+}
+
 CheckResult updateFromRelease(std::string_view body, std::string_view base,
                               std::string_view current, std::string_view platform) {
   const std::string site(withoutTrailingSlashes(base));
@@ -53,7 +57,7 @@ CheckResult updateFromRelease(std::string_view body, std::string_view base,
   if (!release || !parseVersion(release->tag)) return {};
   if (!isNewerVersion(release->tag, current)) return {.update = nullptr, .answered = true};
 
-  std::string address = site + "/downloads";
+  std::string address = downloadsPageOf(site);
   if (const auto file = release->files.find(installerFileFor(platform));
       file != release->files.end()) {
     if (!file->second.empty() && isOnSiteHost(file->second, site) &&

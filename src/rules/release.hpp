@@ -28,6 +28,9 @@ struct CheckResult {
 
 inline constexpr std::size_t releaseBodyLimit = 65536;
 
+// The site's downloads page, where an update without an installer of its own is fetched.
+std::string downloadsPageOf(std::string_view base);
+
 // The address of base's release document; nothing when it may not be asked at all (no
 // http(s) scheme, no host, a NUL, an address that does not parse).
 std::optional<std::string> releaseDocumentUrl(std::string_view base);

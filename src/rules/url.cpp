@@ -255,6 +255,23 @@ std::optional<Url> parseUrl(std::string_view reference) {
   return url;
 }
 
+std::string_view schemeAndAuthority(std::string_view address) {
+  const auto split = splitScheme(address);
+  if (!split || split->scheme.empty() || !split->rest.starts_with("//")) return {};
+  const auto authorityStart = address.size() - split->rest.size() + 2;
+  return address.substr(0, address.find_first_of("/?#", authorityStart));
+}
+
+std::string withoutUserinfo(std::string_view address) {
+  const std::string_view upToHost = schemeAndAuthority(address);
+  const auto at = upToHost.rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  const auto authorityStart = upToHost.find("//") + 2;
+  std::string out(address.substr(0, authorityStart));
+  out.append(address.substr(at + 1));
+  return out;
+}
+
 std::string writeUrl(const Url& url) {
   std::string out;
   // Appended piece by piece: `"x" + std::string` trips a false -Wrestrict in GCC 12 at -O3.

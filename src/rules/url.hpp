@@ -27,6 +27,14 @@ struct Url {
 // a blank in the host, a control character, an invalid port, ...).
 std::optional<Url> parseUrl(std::string_view reference);
 
+// The address as written up to the end of its authority: "https://me@X:1" of
+// "https://me@X:1/p?q#f"; empty when it does not start with a scheme and "//".
+std::string_view schemeAndAuthority(std::string_view address);
+
+// The address as written with any user name and password cut out of its authority, for
+// records that show it; every other character stays, and so does an address with no authority.
+std::string withoutUserinfo(std::string_view address);
+
 // Writes a parsed URL back out in canonical form.
 std::string writeUrl(const Url& url);
 

@@ -22,7 +22,10 @@ std::optional<VersionTriple> parseVersion(std::string_view text);
 // a version.
 bool isNewerVersion(std::string_view candidate, std::string_view current);
 
-// The longest version text a label or a notice shows: "Update to v" and "Version … is
+// What the tray's update item and the page's update button say before the version.
+inline constexpr std::string_view updateLabelPrefix = "Update to v";
+
+// The longest version text a label or a notice shows: updateLabelPrefix and "Version … is
 // available." stay within 64 characters.
 inline constexpr std::size_t shownVersionLimit = 41;
 

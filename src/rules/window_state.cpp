@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <cmath>
-#include <memory>
 
 namespace kv::rules {
 namespace {
@@ -11,11 +10,6 @@ namespace {
 constexpr char group[] = "Window";
 // What X11 and Wayland can address; anything beyond was not written by us.
 constexpr int maxCoordinate = 32767;
-
-struct KeyFileFree {
-  void operator()(GKeyFile* file) const noexcept { g_key_file_free(file); }
-};
-using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 
 std::optional<int> readInt(GKeyFile* file, const char* key, int low, int high) {
   GError* error = nullptr;
@@ -30,22 +24,18 @@ std::optional<int> readInt(GKeyFile* file, const char* key, int low, int high) {
 
 }  // namespace
 
-WindowState readWindowState(std::string_view text) {
+WindowState readWindowState(GKeyFile* file) {
   WindowState state;
-  KeyFile file(g_key_file_new());
-  if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
-    return state;
-
-  const auto width = readInt(file.get(), "width", 1, maxCoordinate);
-  const auto height = readInt(file.get(), "height", 1, maxCoordinate);
+  const auto width = readInt(file, "width", 1, maxCoordinate);
+  const auto height = readInt(file, "height", 1, maxCoordinate);
   if (width && height) state.size = Size{*width, *height};
 
-  const auto x = readInt(file.get(), "x", -maxCoordinate, maxCoordinate);
-  const auto y = readInt(file.get(), "y", -maxCoordinate, maxCoordinate);
+  const auto x = readInt(file, "x", -maxCoordinate, maxCoordinate);
+  const auto y = readInt(file, "y", -maxCoordinate, maxCoordinate);
   if (x && y) state.position = Point{*x, *y};
 
   GError* error = nullptr;
-  const gboolean maximized = g_key_file_get_boolean(file.get(), group, "maximized", &error);
+  const gboolean maximized = g_key_file_get_boolean(file, group, "maximized", &error);
   if (error) {
     g_error_free(error);
     error = nullptr;
@@ -53,7 +43,7 @@ WindowState readWindowState(std::string_view text) {
     state.maximized = maximized;
   }
 
-  const gdouble zoom = g_key_file_get_double(file.get(), group, "zoom", &error);
+  const gdouble zoom = g_key_file_get_double(file, group, "zoom", &error);
   if (error) {
     g_error_free(error);
   } else if (std::isfinite(zoom) && zoom >= minZoom && zoom <= maxZoom) {
@@ -62,23 +52,17 @@ WindowState readWindowState(std::string_view text) {
   return state;
 }
 
-std::string writeWindowState(const WindowState& state) {
-  KeyFile file(g_key_file_new());
+void writeWindowState(GKeyFile* file, const WindowState& state) {
   if (state.size) {
-    g_key_file_set_integer(file.get(), group, "width", state.size->width);
-    g_key_file_set_integer(file.get(), group, "height", state.size->height);
+    g_key_file_set_integer(file, group, "width", state.size->width);
+    g_key_file_set_integer(file, group, "height", state.size->height);
   }
   if (state.position) {
-    g_key_file_set_integer(file.get(), group, "x", state.position->x);
-    g_key_file_set_integer(file.get(), group, "y", state.position->y);
+    g_key_file_set_integer(file, group, "x", state.position->x);
+    g_key_file_set_integer(file, group, "y", state.position->y);
   }
-  g_key_file_set_boolean(file.get(), group, "maximized", state.maximized);
-  g_key_file_set_double(file.get(), group, "zoom", state.zoom);
-  gsize length = 0;
-  gchar* data = g_key_file_to_data(file.get(), &length, nullptr);
-  std::string text(data, length);
-  g_free(data);
-  return text;
+  g_key_file_set_boolean(file, group, "maximized", state.maximized);
+  g_key_file_set_double(file, group, "zoom", state.zoom);
 }
 
 }  // namespace kv::rules

@@ -1,9 +1,10 @@
 #pragma once
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "rules/work_area_fit.hpp"
+
+// GLib's key file (glib.h): the window state is kept as its [Window] group.
+typedef struct _GKeyFile GKeyFile;
 
 namespace kv::rules {
 
@@ -20,11 +21,12 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
-// Reads the key file text the client writes. Missing, corrupt or hostile text never fails:
-// each value that is absent, malformed or out of range keeps its default.
-WindowState readWindowState(std::string_view text);
+// Reads the keys the client writes. Missing, corrupt or hostile values never fail: each value
+// that is absent, malformed or out of range keeps its default.
+WindowState readWindowState(GKeyFile* keys);
 
-// The key file text for state, which readWindowState reads back unchanged.
-std::string writeWindowState(const WindowState& state);
+// Puts state into keys, which readWindowState reads back unchanged. keys starts empty: what
+// state does not hold (a position on Wayland, say) is then no key at all.
+void writeWindowState(GKeyFile* keys, const WindowState& state);
 
 }  // namespace kv::rules

@@ -172,7 +172,7 @@ TEST(MayNotify, OnlyPagesOfTheSiteItself) {
       {"https://kestravane.eu", "https://evil.kestravane.eu/", false},
       {"https://kestravane.eu", "https://kestravane.eu.evil.example/", false},
       {"https://kestravane.eu", "https://kestravane.eu@evil.example/", false},
-      {"https://kestravane.eu", "https://user@kestravane.eu/", false},
+      {"https://kestravane.eu", "https://user@kestravane.eu/", true},  // user info: no part of it
       {"https://kestravane.eu", "kv-shell://app/", false},
       {"https://kestravane.eu", "about:blank", false},
       {"https://kestravane.eu", "", false},

@@ -61,8 +61,6 @@ struct EntryRun {
                     window = app.window().settings();
                     if (desktop::Notifier* notifier = app.settings().notifier)
                       serviceNames.push_back(notifier->name());
-                    for (desktop::Service* service : app.settings().services)
-                      serviceNames.push_back(service->name());
                     if (whileRunning) whileRunning(app);
                   },
                   runResult, std::nullopt, anotherCopyRuns);
@@ -165,6 +163,7 @@ TEST(EntryCommandLine, AnswersVersionHelpAndFaultsOrStarts) {
        0,
        true},
       {{"-url=http://127.0.0.1:1/?a=b"}, "", "\"http://127.0.0.1:1/?a=b\"", 0, true},
+      {{"-url=http://me:secret@127.0.0.1:1/a"}, "", "http://127.0.0.1:1/a", 0, true},
       {{"-hidden"}, "", site, 0, true},
       {{"--hidden=false", "-url", "http://127.0.0.1:1/x"}, "", "http://127.0.0.1:1/x", 0, true},
   };
@@ -212,6 +211,7 @@ TEST(EntryCommandLine, ASiteTheWindowCannotLoadIsARunErrorBeforeAnythingIsMade) 
   };
   const std::vector<Case> cases{
       {{"-url", "https://a b"}, "", "\"https://a b\""},
+      {{"-url", "https://me:secret@a b"}, "", "\"https://a b\""},
       {{"-url", "kestravane.eu"}, "", "kestravane.eu"},
       {{}, "kestravane.eu/", "kestravane.eu"},
       {{"-url=/"}, "", "\"\""},
@@ -259,8 +259,6 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
   EXPECT_EQ(run.settings.appId, "eu.kestravane.Desktop");
   EXPECT_EQ(run.serviceNames, Events{"notifications"});
 
-  // The site's own notifications go through the one notifier, the update's too.
-  EXPECT_TRUE(run.settings.services.empty());
   EXPECT_EQ(run.exitedWith, std::nullopt);
 }
 

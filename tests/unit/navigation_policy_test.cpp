@@ -47,7 +47,7 @@ TEST(NavigationPolicy, NavigationStaysOnTheSiteAndSendsOnlyTheUsersToTheBrowser)
       {"a subdomain is another origin", onSite, "https://evil.site.test/", main, "", false, false,
        true, Navigation::toBrowser},
       {"user info never makes the site", onSite, "https://site.test@other.test/", main, "", false,
-       false, true, Navigation::refuse},
+       false, true, Navigation::toBrowser},
       {"a form posted to another host, even on a click", onSite, "https://other.test/login", main,
        "", true, false, true, Navigation::refuse},
       {"a form posted to the site", onSite, "https://site.test/login", main, "", true, false, false,

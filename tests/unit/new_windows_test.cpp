@@ -52,8 +52,8 @@ TEST(NewWindows, ARequestBecomesTheMainWindowTheBrowserOrOneSignInPopup) {
       {"a file", "file:///etc/passwd", true, true, true, false, WindowRequest::refuse},
       {"the client's internal page", "kv-shell://app/", true, unknown, unknown, false,
        WindowRequest::refuse},
-      {"user information", "https://site.test@idp.test/", true, true, true, false,
-       WindowRequest::refuse},
+      {"user information is no part of the origin", "https://me@site.test/", true, true, true,
+       false, WindowRequest::mainWindow},
   };
   for (const auto& c : cases) {
     const WindowRequestFacts facts{.site = site,

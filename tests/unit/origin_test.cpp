@@ -25,6 +25,15 @@ TEST(Origin, FillsInTheDefaultPortAndFoldsTheHost) {
       {"http://site.test:/", Origin{"http", "site.test", 80}},
       {"http://[::1]:9000/", Origin{"http", "[::1]", 9000}},
       {"http://[::1]/", Origin{"http", "[::1]", 80}},
+      // What follows the host is the page's business: the engine loads a lone "%" there.
+      {"https://site.test/100%/x", Origin{"https", "site.test", 443}},
+      {"https://site.test/ok#50%", Origin{"https", "site.test", 443}},
+      {"https://site.test?q=%#%zz", Origin{"https", "site.test", 443}},
+      // User info is no part of an origin, and never hides the host after the last "@".
+      {"https://user@site.test/", Origin{"https", "site.test", 443}},
+      {"https://me:pw@Site.test:443/", Origin{"https", "site.test", 443}},
+      {"https://site.test@evil.test/", Origin{"https", "evil.test", 443}},
+      {"https://site.test%40evil.test/", std::nullopt},
       // Not an origin of the web: nothing.
       {"ftp://site.test/", std::nullopt},
       {"file:///etc/passwd", std::nullopt},
@@ -32,7 +41,8 @@ TEST(Origin, FillsInTheDefaultPortAndFoldsTheHost) {
       {"mailto:a@site.test", std::nullopt},
       {"/relative", std::nullopt},
       {"https://", std::nullopt},
-      {"https://user@site.test/", std::nullopt},
+      {"https://%zz@site.test/", std::nullopt},
+      {"https://site.test:8o/100%", std::nullopt},
       {"https://site.test:0/", std::nullopt},
       {"https://site.test:65536/", std::nullopt},
       {"https://site.test:80x/", std::nullopt},
@@ -52,7 +62,8 @@ TEST(Origin, TheSiteIsItsSchemeHostAndPortAndNothingElse) {
       {"http://site.test/", false},  // the same host without TLS is not the site
       {"https://site.test:8443/", false}, {"https://www.site.test/", false},
       {"https://site.test.evil/", false}, {"https://evil.test/?https://site.test", false},
-      {"kv-shell://app/", false},
+      {"kv-shell://app/", false},          {"https://site.test/100%/x", true},
+      {"https://me:pw@site.test/", true},
   };
   for (const auto& c : cases) EXPECT_EQ(isOfOrigin(c.address, site), c.ofSite) << c.address;
   EXPECT_EQ(site.text(), "https://site.test");

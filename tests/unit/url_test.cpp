@@ -133,6 +133,28 @@ TEST(IsSiteAddress, TakesOnlyAnAbsoluteWebAddressWithAHost) {
   }
 }
 
+TEST(WithoutUserinfo, CutsUserAndPasswordOutOfTheAuthorityAsWritten) {
+  struct Case {
+    std::string address;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"https://X/a?b#c", "https://X/a?b#c"},
+      {"https://me:secret@X:8080/a", "https://X:8080/a"},
+      {"https://me@X", "https://X"},
+      {"https://a@b@X/p", "https://X/p"},
+      {"https://X/p?to=me@Y#@Z", "https://X/p?to=me@Y#@Z"},  // "@" past the authority stays
+      {"https://X/me@Y", "https://X/me@Y"},
+      {"https://us er:pw@a b", "https://a b"},  // malformed, and still no password shown
+      {"mailto:desk@X", "mailto:desk@X"},
+      {"me:pw@X", "me:pw@X"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withoutUserinfo(c.address), c.shown) << c.address;
+  }
+}
+
 TEST(ParseUrl, SplitsAReferenceIntoDecodedParts) {
   const auto url = parseUrl("HTTPS://Us%65r:P%40ss:x@Ex.COM:8080/a%2Fb%20c?x=%zz+y?z#f%20g%3F");
   ASSERT_TRUE(url.has_value());

@@ -18,7 +18,7 @@ TEST(RequestGuardFolder, IsTheBuildTreesOrBesideTheInstalledProgram) {
   };
   const Case cases[] = {
       {tree + "/src/client/kestravane", kv::build::buildWebExtensionFolder},
-      {tree + "/tests/page/web_shell_tests", kv::build::buildWebExtensionFolder},
+      {tree + "/tests/page/adapter_tests", kv::build::buildWebExtensionFolder},
       {"/usr/bin/kestravane", "/usr/lib/kestravane"},
       {"/opt/kv/bin/kestravane", "/opt/kv/lib/kestravane"},
       // A folder whose name merely starts like the build tree's is not in it.

@@ -2,6 +2,7 @@
 #include "desktop/gtk/alerts/shell_notifier.hpp"
 
 #include "build_config.hpp"
+#include "desktop/gtk/alerts/notification_server.hpp"
 #include "desktop/gtk/glib/inert_text.hpp"
 
 namespace kv::desktop::gtk {
@@ -10,7 +11,6 @@ namespace {
 
 // The name notification servers show as the sender; the factory is given no other.
 constexpr const char* senderName = kv::build::appName;
-constexpr int replyTimeoutMs = 5000;
 
 }  // namespace
 
@@ -26,8 +26,8 @@ Error ShellNotifier::start() {
   // main loop, so they arrive on the UI thread.
   if (!signalSubscription_) {
     signalSubscription_ = g_dbus_connection_signal_subscribe(
-        bus.get(), "org.freedesktop.Notifications", "org.freedesktop.Notifications", nullptr,
-        "/org/freedesktop/Notifications", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onServerSignal, this,
+        bus.get(), notificationServer::busName, notificationServer::interfaceName, nullptr,
+        notificationServer::objectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onServerSignal, this,
         nullptr);
   }
   return std::nullopt;
@@ -84,7 +84,7 @@ GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& t
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appId_.c_str()));
   g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
   return g_variant_new("(susssasa{sv}i)", senderName, replaces, icon.c_str(), title.c_str(),
-                       body.c_str(), &actions, &hints, -1);
+                       body.c_str(), &actions, &hints, notificationServer::bubbleTimeoutMs);
 }
 
 Error ShellNotifier::notify(const std::string& id, const std::string& title,
@@ -104,9 +104,10 @@ Error ShellNotifier::notify(const std::string& id, const std::string& title,
 
   GErrorHolder error;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-      "org.freedesktop.Notifications", "Notify", parameters, G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs, cancellable_.get(), error.out()));
+      bus.get(), notificationServer::busName, notificationServer::objectPath,
+      notificationServer::interfaceName, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, notificationServer::replyTimeoutMs, cancellable_.get(),
+      error.out()));
   if (!reply) return "notification not shown: " + error.message();
   guint32 serverId = 0;
   g_variant_get(reply.get(), "(u)", &serverId);

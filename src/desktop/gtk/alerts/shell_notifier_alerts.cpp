@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "desktop/gtk/alerts/notification_server.hpp"
 #include "desktop/gtk/alerts/shell_notifier.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 
@@ -11,12 +12,11 @@ namespace kv::desktop::gtk {
 
 namespace {
 
-constexpr char serverName[] = "org.freedesktop.Notifications";
-constexpr char serverPath[] = "/org/freedesktop/Notifications";
-// The same bound as the update notification's: no alert waits longer for its server.
-constexpr int alertReplyTimeoutMs = 5000;
-// NotificationClosed's reason when the closing was ours (CloseNotification).
-constexpr guint32 closedByCall = 3;
+using notificationServer::busName;
+using notificationServer::closedByCall;
+using notificationServer::interfaceName;
+using notificationServer::objectPath;
+using notificationServer::replyTimeoutMs;
 // Bubbles kept clickable at most: a server that never reports a close (some keep every
 // bubble in a list until the user clears it) must not make this grow all day. Past it the
 // oldest are forgotten; they stay on the desktop, and a click on them does nothing.
@@ -73,8 +73,8 @@ void ShellNotifier::send(std::string id) {
   posted.sending = true;
   GVariant* parameters =
       notifyParameters(posted.serverId, posted.alert.title, posted.alert.body, true);
-  g_dbus_connection_call(bus.get(), serverName, serverPath, serverName, "Notify", parameters,
-                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, alertReplyTimeoutMs,
+  g_dbus_connection_call(bus.get(), busName, objectPath, interfaceName, "Notify", parameters,
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs,
                          cancellable_.get(), onNotifyReply, new PendingReply{this, id});
 }
 
@@ -132,9 +132,9 @@ void ShellNotifier::closeOnServer(guint32 serverId) {
   if (!serverId) return;
   GObjectPtr<GDBusConnection> bus = connection();
   if (!bus) return;
-  g_dbus_connection_call(bus.get(), serverName, serverPath, serverName, "CloseNotification",
+  g_dbus_connection_call(bus.get(), busName, objectPath, interfaceName, "CloseNotification",
                          g_variant_new("(u)", serverId), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                         alertReplyTimeoutMs, cancellable_.get(), nullptr, nullptr);
+                         replyTimeoutMs, cancellable_.get(), nullptr, nullptr);
 }
 
 void ShellNotifier::onServerSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,

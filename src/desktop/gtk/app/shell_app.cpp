@@ -125,13 +125,13 @@ Error ShellApp::run() {
     return "another copy of the client is running";
   auto expected = Stage::created;
   if (!stage_.compare_exchange_strong(expected, Stage::running)) return "the shell runs once";
-  if (auto error = startServices()) {
+  if (auto error = startNotifier()) {
     stage_ = Stage::ended;
     return error;
   }
   adoptLaunchActivationToken();  // GTK takes it from here, at its start
   if (!gtk_init_check(nullptr, nullptr)) {
-    stopServices();
+    stopNotifier();
     stage_ = Stage::ended;
     return "cannot open display: " + displayNames();
   }
@@ -158,34 +158,21 @@ Error ShellApp::run() {
   return std::nullopt;
 }
 
-std::vector<Service*> ShellApp::services() const {
-  std::vector<Service*> all;
-  if (settings_.notifier) all.push_back(settings_.notifier);
-  all.insert(all.end(), settings_.services.begin(), settings_.services.end());
-  return all;
-}
-
-Error ShellApp::startServices() {
-  for (Service* service : services()) {
-    if (!service) continue;
-    if (auto error = service->start()) {
-      stopServices();
-      return "error starting service '" + service->name() + "': " + *error;
-    }
-    ++startedServices_;
-  }
+Error ShellApp::startNotifier() {
+  if (!settings_.notifier) return std::nullopt;
+  if (auto error = settings_.notifier->start())
+    return "error starting service '" + settings_.notifier->name() + "': " + *error;
+  notifierStarted_ = true;
   return std::nullopt;
 }
 
-void ShellApp::stopServices() noexcept {
-  // Only those that started, last first.
-  while (startedServices_ > 0) {
-    Service* service = services()[--startedServices_];
-    try {
-      if (service) service->stop();
-    } catch (...) {
-      logCaught(G_LOG_DOMAIN, "stopping a service");
-    }
+void ShellApp::stopNotifier() noexcept {
+  if (!notifierStarted_) return;
+  notifierStarted_ = false;
+  try {
+    settings_.notifier->stop();
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "stopping the notifier");
   }
 }
 
@@ -202,7 +189,7 @@ void ShellApp::buildNatives() {
 }
 
 void ShellApp::shutdown() {
-  stopServices();
+  stopNotifier();
   {
     std::lock_guard lock(objectsMutex_);
     for (auto& window : windows_) window->destroyNative();

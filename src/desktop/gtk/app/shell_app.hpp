@@ -12,6 +12,7 @@
 #include "desktop/gtk/app/activation_service.hpp"
 #include "desktop/gtk/base/instance_lock.hpp"
 #include "desktop/gtk/base/private_dir.hpp"
+#include "desktop/gtk/base/process_setup.hpp"
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/tray/shell_tray.hpp"
@@ -20,7 +21,7 @@
 
 namespace kv::desktop::gtk {
 
-// The application on GTK: single instance by lock file, services, windows, tray, main loop.
+// The application on GTK: single instance by lock file, the notifier, windows, tray, main loop.
 class ShellApp final : public App, private ShellActions {
  public:
   // Takes the single-instance lock; see handOverToRunningCopy when another copy holds it.
@@ -47,19 +48,20 @@ class ShellApp final : public App, private ShellActions {
   void showUnreadCount(unsigned count) override;
   [[noreturn]] void fail() noexcept override;
 
-  // The notifier first, then the other services: the order they start in.
-  std::vector<Service*> services() const;
-  Error startServices();
-  void stopServices() noexcept;
+  Error startNotifier();
+  void stopNotifier() noexcept;
   void buildNatives();
   void shutdown();
   static gboolean onQuitSignal(gpointer self) noexcept;
 
   AppSettings settings_;
+  // The adapter's caught failures and warnings become the client's WARN records.
+  WarningsToClient warningsToClient_{
+      [this](const std::string& message, const std::string& reason) { warn(message, reason); }};
   ShellContext shell_{*this};
   InstanceLock lock_;
   std::atomic<Stage> stage_{Stage::created};
-  std::size_t startedServices_ = 0;
+  bool notifierStarted_ = false;
 
   std::mutex objectsMutex_;  // windows, trays and menus may be made from any thread
   std::vector<std::unique_ptr<ShellWindow>> windows_;

@@ -8,8 +8,8 @@
 namespace kv::desktop::gtk {
 
 // The user's settings file, $XDG_CONFIG_HOME/<app id>/settings.ini. Every read and write of it
-// goes through here; it is read with readUserFile (a link, a FIFO or junk counts as no file),
-// and a write keeps every other key in the file as it was.
+// goes through here, by way of user_key_file (a link, a FIFO or junk reads as no keys), and a
+// write keeps every other key in the file as it was.
 class ClientSettings final {
  public:
   explicit ClientSettings(std::string path) : path_(std::move(path)) {}

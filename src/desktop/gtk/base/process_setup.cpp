@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -14,11 +15,58 @@ namespace kv::desktop::gtk {
 
 namespace {
 
-GLogWriterOutput discardRecord(GLogLevelFlags, const GLogField*, gsize, gpointer) noexcept {
+void discardText(const gchar*) noexcept {}
+
+// Where the client's own warnings go; guarded, as any thread may log.
+std::mutex warnMutex;
+WarningsToClient::Warn clientWarn;
+thread_local bool inClientWarn = false;  // a warning raised while one is written: GLib's way
+
+// The toolkit's records are shown only when the user asked for them (see routeToolkitLogs).
+bool toolkitRecordsShown = false;
+
+std::string_view fieldText(const GLogField* fields, gsize count, std::string_view key) {
+  for (gsize i = 0; i < count; ++i) {
+    if (key != fields[i].key || !fields[i].value) continue;
+    const auto* text = static_cast<const char*>(fields[i].value);
+    return fields[i].length < 0 ? std::string_view(text)
+                                : std::string_view(text, static_cast<std::size_t>(fields[i].length));
+  }
+  return {};
+}
+
+bool isClientWarning(GLogLevelFlags level, const GLogField* fields, gsize count) {
+  const bool warning = (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+  return warning && fieldText(fields, count, "GLIB_DOMAIN").starts_with("kv-");
+}
+
+// True when the client's log took the warning.
+bool passToClient(const GLogField* fields, gsize count) noexcept {
+  if (inClientWarn) return false;
+  try {
+    std::lock_guard lock(warnMutex);
+    if (!clientWarn) return false;
+    const std::string_view text = fieldText(fields, count, "MESSAGE");
+    const auto colon = text.find(": ");
+    const std::string message(text.substr(0, colon));
+    const std::string reason(colon == std::string_view::npos ? "" : text.substr(colon + 2));
+    inClientWarn = true;
+    clientWarn(message, reason);
+    inClientWarn = false;
+    return true;
+  } catch (...) {
+    inClientWarn = false;
+    return false;
+  }
+}
+
+GLogWriterOutput writeRecord(GLogLevelFlags level, const GLogField* fields, gsize count,
+                             gpointer data) noexcept {
+  const bool client = isClientWarning(level, fields, count);
+  if (client && passToClient(fields, count) && !toolkitRecordsShown) return G_LOG_WRITER_HANDLED;
+  if (client || toolkitRecordsShown) return g_log_writer_default(level, fields, count, data);
   return G_LOG_WRITER_HANDLED;
 }
-void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) noexcept {}
-void discardText(const gchar*) noexcept {}
 
 bool hasGpuRenderNode() {
   std::error_code error;
@@ -54,15 +102,23 @@ void routeToolkitLogs() {
   const char* debug = std::getenv("KESTRAVANE_DEBUG");
   const bool wanted = debug && std::string_view(debug) == "1";
   if (wanted) setForThisProcess("G_MESSAGES_DEBUG", "all");
-  if (wanted || isSet("G_MESSAGES_DEBUG")) {
-    // Next to the client's records, not on standard output, where GLib puts debug lines.
-    g_log_writer_default_set_use_stderr(TRUE);
-    return;
-  }
-  g_log_set_writer_func(discardRecord, nullptr, nullptr);
-  g_log_set_default_handler(discardMessage, nullptr);
+  toolkitRecordsShown = wanted || isSet("G_MESSAGES_DEBUG");
+  // Next to the client's records, not on standard output, where GLib puts debug lines.
+  g_log_writer_default_set_use_stderr(TRUE);
+  g_log_set_writer_func(writeRecord, nullptr, nullptr);
+  if (toolkitRecordsShown) return;
   g_set_printerr_handler(discardText);
   g_set_print_handler(discardText);
+}
+
+WarningsToClient::WarningsToClient(Warn warn) {
+  std::lock_guard lock(warnMutex);
+  clientWarn = std::move(warn);
+}
+
+WarningsToClient::~WarningsToClient() {
+  std::lock_guard lock(warnMutex);
+  clientWarn = nullptr;
 }
 
 // Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path,

@@ -1,13 +1,28 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kv::desktop::gtk {
 
-// GLib, GTK and WebKit log output and their print handlers are dropped, so standard error
-// holds only the client's own records, unless the user asks for them: G_MESSAGES_DEBUG set
-// (GLib's own switch), or KESTRAVANE_DEBUG=1, which shows every domain's debug messages too.
+// The client's own warnings (a warning or worse in a "kv-" log domain: logCaught, a signal
+// that cannot be connected) go to the client's log through WarningsToClient. GLib, GTK and
+// WebKit log output and their print handlers are dropped, so standard error holds only the
+// client's records, unless the user asks for them: G_MESSAGES_DEBUG set (GLib's own switch),
+// or KESTRAVANE_DEBUG=1, which shows every domain's debug messages too.
 void routeToolkitLogs();
+
+// While one lives, each of the client's own warnings is one call of warn(message, reason),
+// split at the first ": " of its text ("saving x failed: disk full"); without one they go to
+// standard error as GLib writes them. Any thread; one at a time.
+class WarningsToClient {
+ public:
+  using Warn = std::function<void(const std::string& message, const std::string& reason)>;
+  explicit WarningsToClient(Warn warn);
+  ~WarningsToClient();
+  WarningsToClient(const WarningsToClient&) = delete;
+  WarningsToClient& operator=(const WarningsToClient&) = delete;
+};
 
 // Picks WebKit's renderer before WebKit starts (see the definition for why).
 void chooseWebRenderer();

@@ -18,6 +18,9 @@ struct GFree {
 struct GVariantUnref {
   void operator()(GVariant* value) const noexcept { g_variant_unref(value); }
 };
+struct GKeyFileFree {
+  void operator()(GKeyFile* file) const noexcept { g_key_file_free(file); }
+};
 
 // A full reference to a GObject. Adopts the reference it is given (a "transfer full" result).
 template <typename T>
@@ -32,6 +35,7 @@ GObjectPtr<T> retain(T* object) {
 // A string or block that GLib allocated and the caller must g_free.
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using KeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileFree>;
 
 // The out-parameter of a GLib call that can fail: pass out() and read message() afterwards.
 class GErrorHolder {

@@ -1,13 +1,10 @@
 #define G_LOG_DOMAIN "kv-window-window-state"
 #include "desktop/gtk/window/window_state.hpp"
 
-#include <glib/gstdio.h>
-
 #include <vector>
 
-#include "desktop/gtk/base/private_dir.hpp"
+#include "desktop/gtk/base/user_key_file.hpp"
 #include "desktop/gtk/glib/signal.hpp"
-#include "desktop/gtk/glib/user_file.hpp"
 #include "desktop/gtk/window/first_size.hpp"
 
 #ifdef GDK_WINDOWING_X11
@@ -60,7 +57,7 @@ std::string windowStatePath(const std::string& appId) {
 }
 
 kv::rules::WindowState loadWindowState(const std::string& path) {
-  return kv::rules::readWindowState(readUserFile(path).value_or(""));
+  return kv::rules::readWindowState(loadUserKeyFile(path).keys.get());
 }
 
 void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::WindowState& state,
@@ -123,10 +120,11 @@ void WindowState::saveNow() {
     }
   }
   state_.zoom = webkit_web_view_get_zoom_level(view_);
-  const std::string text = kv::rules::writeWindowState(state_);
-  makeOwnFolderFor(path_);
-  g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
-                           G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+  // The file is the client's own and wholly this state: written afresh, it replaces whatever
+  // is at the name (a broken file too), and a key the state no longer holds goes.
+  const KeyFilePtr keys(g_key_file_new());
+  kv::rules::writeWindowState(keys.get(), state_);
+  saveUserKeyFile(path_, keys.get());
 }
 
 void WindowState::onWindowState(const GdkEventWindowState* event) {

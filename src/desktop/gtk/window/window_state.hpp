@@ -25,8 +25,8 @@ void restoreWindow(GtkWindow* window, WebKitWebView* view, const kv::rules::Wind
                    kv::rules::Size minSize);
 
 // Follows the window's size, position, maximised state and zoom, and writes them to the
-// state file half a second after the last change and at saveNow(). The file is written to a
-// temporary name and renamed, so a crash midway leaves the last good one.
+// state file half a second after the last change and at saveNow(), through saveUserKeyFile: to
+// a temporary name renamed into place, so a crash midway leaves the last good one.
 class WindowState final {
  public:
   WindowState(std::string path, GtkWindow* window, WebKitWebView* view,
