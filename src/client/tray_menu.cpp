@@ -20,21 +20,33 @@ struct PageEntry {
   std::string label;
   std::string_view path;
   PageSound sound = PageSound::muted;
+  // Its name among the launcher's shortcuts (the desktop entry's Actions); empty: not one.
+  std::string_view action = {};
 };
 
 const std::array<PageEntry, 5>& pageEntries() {
   static const std::array<PageEntry, 5> entries{{
       {"Open " + std::string(kv::build::appName), ""},  // empty path: the page is left as it is
-      {"Morning briefing", "/"},
+      {"Morning briefing", "/", PageSound::muted, "morning-briefing"},
       // Picking Live TV is asking to watch it: the stream may start with its sound.
-      {"KV mode (Live TV)", "/?tv=1", PageSound::withSound},
-      {"Macro", "/macro"},
+      {"KV mode (Live TV)", "/?tv=1", PageSound::withSound, "live-tv"},
+      {"Macro", "/macro", PageSound::muted, "macro"},
       {"Subscribe to the 8:00 brief", "/?subscribe=1"},
   }};
   return entries;
 }
 
 }  // namespace
+
+bool showLauncherAction(std::string_view action, const ShowPage& showPage) {
+  for (const PageEntry& page : pageEntries()) {
+    if (!action.empty() && page.action == action) {
+      showPage(page.path, page.sound);
+      return true;
+    }
+  }
+  return false;
+}
 
 TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
   desktop::Tray& tray = app.createTray();
