@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "text/translate.hpp"
 
 extern const unsigned char kv_tray_icon_png[];
 extern const std::size_t kv_tray_icon_png_size;
@@ -26,7 +27,7 @@ struct PageEntry {
 
 const std::array<PageEntry, 5>& pageEntries() {
   static const std::array<PageEntry, 5> entries{{
-      {"Open " + std::string(kv::build::appName), ""},  // empty path: the page is left as it is
+      {text::tr("Open {name}", kv::build::appName), ""},  // empty path: the page is left as it is
       {"Morning briefing", "/", PageSound::muted, "morning-briefing"},
       // Picking Live TV is asking to watch it: the stream may start with its sound.
       {"KV mode (Live TV)", "/?tv=1", PageSound::withSound, "live-tv"},
@@ -63,9 +64,9 @@ TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
         });
   }
   menu.addSeparator();
-  desktop::MenuItem& updateItem = menu.addEntry("Check for updates");
+  desktop::MenuItem& updateItem = menu.addEntry(text::tr("Check for updates"));
   updateItem.onPick(actions.openUpdate);
-  menu.addEntry("Quit " + std::string(kv::build::appName)).onPick(actions.quit);
+  menu.addEntry(text::tr("Quit {name}", kv::build::appName)).onPick(actions.quit);
 
   tray.attach(menu);
   return {tray, menu, updateItem};
