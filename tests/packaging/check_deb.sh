@@ -58,6 +58,10 @@ file -b "$guard_dir/kestravane-request-guard.so" 2>/dev/null | grep -q ', stripp
 share=$scratch/root/usr/share
 [ -f "$share/applications/$app_id.desktop" ] || fail "no desktop file"
 [ -f "$share/metainfo/$app_id.metainfo.xml" ] || fail "no metainfo"
+# The client's own texts in the languages it speaks.
+for language in de fr es it nl pl pt; do
+  [ -f "$share/locale/$language/LC_MESSAGES/kestravane.mo" ] || fail "no $language catalogue"
+done
 # The session bus starts the installed binary for the desktop entry's activation.
 service=$share/dbus-1/services/$app_id.service
 grep -qx "Name=$app_id" "$service" 2>/dev/null || fail "no D-Bus service file named $app_id"
