@@ -3,7 +3,10 @@
 on it, waits until the page shows the client's version and the update button, and saves the
 whole screen as a PNG. scripts/screenshots calls it once per kind of desktop.
 
-    screenshot.py KESTRAVANE DEMO_SERVER OUTPUT.png
+    screenshot.py KESTRAVANE DEMO_SERVER OUTPUT.png [--dark] [--language LANG] [--menu]
+
+--dark: the desktop asks for dark style (a stand-in settings portal); --language: the
+desktop's language (LANGUAGE); --menu: the window's Edit menu open (X11 only).
 """
 
 import glob
@@ -41,14 +44,22 @@ def save_screen(out):
 
 def main():
     Paths.binary, Paths.demo_server, out = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
-    services = DesktopServices().start()
+    options = sys.argv[4:]
+    services = DesktopServices(color_scheme=1 if "--dark" in options else None).start()
     site = DemoSite()
     sandbox = Sandbox()
+    if "--language" in options:
+        sandbox.env["LANGUAGE"] = options[options.index("--language") + 1]
     client = Client(sandbox, "-url", site.base)
     try:
         wait_for("the window", visible_windows, timeout=60)
         site.wait_report("the page with the version and the update button",
                          lambda r: r.get("hasUpdateButton"), timeout=60)
+        if "--menu" in options:
+            window = visible_windows()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=True)
+            # F10 opens the first menu; two steps right, the Edit menu.
+            subprocess.run(["xdotool", "key", "F10", "Right", "Right"], check=True)
         time.sleep(1)  # the last frame on screen
         save_screen(out)
     finally:

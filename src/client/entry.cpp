@@ -81,6 +81,8 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   OpenInBrowser openInBrowser;
   // Bound once the window exists, before the shell runs.
   std::function<void(const std::string& activationToken)> activate;
+  std::function<bool(const std::string& action, const std::string& activationToken)>
+      launcherAction;
   const auto fail = [&](std::string_view error) {
     log.error("app", {{"err", error}});
     desktop.exitProcess(1);
@@ -103,6 +105,10 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
           [&activate](const std::string& activationToken) {
             if (activate) activate(activationToken);
           },
+      .onAction =
+          [&launcherAction](const std::string& action, const std::string& activationToken) {
+            return launcherAction && launcherAction(action, activationToken);
+          },
   });
   if (!app) return fail("the desktop shell could not be created");
   // A second start: the running copy shows its window, and this one is done.
@@ -122,6 +128,13 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   activate = [&window](const std::string& activationToken) {
     window.show();
     window.focusWithToken(activationToken);
+  };
+  // A launcher's shortcut: the tray's section, brought to the front with the launcher's token.
+  launcherAction = [&window, showPage](const std::string& action,
+                                       const std::string& activationToken) {
+    if (!showLauncherAction(action, showPage)) return false;
+    window.focusWithToken(activationToken);
+    return true;
   };
   // The window stays in the tray; its page loads all the same.
   if (parsed.options.hidden) window.hide();

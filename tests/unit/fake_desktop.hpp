@@ -335,6 +335,10 @@ class FakeApp final : public desktop::App {
   void postMessage(const std::string& message) const { window().postMessage(message); }
   // A second start rings the running copy.
   void activate(const std::string& activationToken) const { settings_.onActivate(activationToken); }
+  // The desktop's launcher asks for one of its shortcuts.
+  bool launcherAction(const std::string& action, const std::string& activationToken) const {
+    return settings_.onAction(action, activationToken);
+  }
 
   const desktop::AppSettings& settings() const { return settings_; }
   FakeWindow& window() const { return *windows_.at(0); }

@@ -4,6 +4,7 @@
 #include "build_config.hpp"
 #include "desktop/gtk/alerts/notification_server.hpp"
 #include "desktop/gtk/glib/inert_text.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -77,7 +78,7 @@ GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& t
   if (clickable) {
     // "default" is the click on the bubble itself; servers show no button for it.
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", "Open");
+    g_variant_builder_add(&actions, "s", kv::text::tr("Open"));
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));

@@ -8,6 +8,7 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "text/translate.hpp"
 
 // The pages beside this file, compiled in.
 extern const unsigned char kv_offline_html[];
@@ -72,12 +73,35 @@ std::string_view embedded(const unsigned char* bytes, std::size_t size) {
   return {reinterpret_cast<const char*>(bytes), size};
 }
 
-// One of our own pages: its body in the frame, the app's name and the address it stands in
-// for filled in.
+// The English sentences of the offline and crash pages, each put in the user's language.
+std::string translatedBody(std::string_view body) {
+  static constexpr const char* sentences[] = {
+      "The site cannot be reached",
+      "{{app}} tries again by itself, at once when the network comes back.",
+      "Retry",
+      "The page stopped unexpectedly",
+      "It stopped several times in a minute, so {{app}} waits for you.",
+      "Reload",
+  };
+  std::string html(body);
+  for (const char* english : sentences) {
+    // Between the tags that hold it: "Reload" is never taken from inside another sentence.
+    std::string marked(1, '>');
+    marked.append(english).push_back('<');
+    std::string shown(1, '>');
+    shown.append(escapeHtml(kv::text::tr(english))).push_back('<');
+    if (const auto at = html.find(marked); at != std::string::npos)
+      html.replace(at, marked.size(), shown);
+  }
+  return html;
+}
+
+// One of our own pages: its body in the frame, in the user's language, the app's name and the
+// address it stands in for filled in.
 std::string ownPage(std::string_view body, std::string_view uri) {
   std::string html(embedded(kv_own_page_html, kv_own_page_html_size));
   const std::pair<std::string_view, std::string> fields[] = {
-      {"{{body}}", std::string(body)},
+      {"{{body}}", translatedBody(body)},
       {"{{app}}", escapeHtml(kv::build::appName)},
       {"{{address}}", escapeHtml(uri)}};
   for (const auto& [name, value] : fields) {

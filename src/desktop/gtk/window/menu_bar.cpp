@@ -10,6 +10,7 @@
 #include "desktop/gtk/window/print.hpp"
 #include "desktop/gtk/window/sign_out.hpp"
 #include "desktop/gtk/window/spelling_menu.hpp"
+#include "text/translate.hpp"
 #include "rules/window_state.hpp"
 
 namespace kv::desktop::gtk {
@@ -33,8 +34,9 @@ class MenuBuilder {
  public:
   explicit MenuBuilder(GtkAccelGroup* accelerators) : accelerators_(accelerators) {}
 
+  // title carries its mnemonic: "_File".
   GtkWidget* beginMenu(GtkWidget* bar, const std::string& title) {
-    GtkWidget* header = gtk_menu_item_new_with_label(title.c_str());
+    GtkWidget* header = gtk_menu_item_new_with_mnemonic(title.c_str());
     menu_ = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu_), accelerators_);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(header), menu_);
@@ -79,11 +81,18 @@ class MenuBuilder {
   GtkWidget* menu_ = nullptr;
 };
 
+// A menu title from a name, its first letter the mnemonic; a "_" in the name stays a letter.
+std::string mnemonicOf(const std::string& name) {
+  std::string title = "_";
+  for (const char c : name) title += c == '_' ? std::string("__") : std::string(1, c);
+  return title;
+}
+
 void showAbout(GtkWindow* parent, const ShellContext& shell) {
   GtkWidget* dialog = gtk_about_dialog_new();
   auto* about = GTK_ABOUT_DIALOG(dialog);
   gtk_about_dialog_set_program_name(about, shell.name.c_str());
-  gtk_about_dialog_set_comments(about, shell.description.c_str());
+  gtk_about_dialog_set_comments(about, kv::text::tr(shell.description.c_str()));
   gtk_about_dialog_set_version(about, shell.version.c_str());
   if (shell.icon) {
     GObjectPtr<GdkPixbuf> logo(
@@ -121,61 +130,61 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
     return [view, command] { webkit_web_view_execute_editing_command(view, command); };
   };
 
-  menus.beginMenu(bar, shell->name);
-  menus.entry("About " + shell->name, [window, shell] { showAbout(window, *shell); });
+  menus.beginMenu(bar, mnemonicOf(shell->name));
+  menus.entry(kv::text::tr("About {name}", shell->name), [window, shell] { showAbout(window, *shell); });
   menus.separator();
   if (DoNotDisturb* doNotDisturb = shell->doNotDisturb) {
     // Holds the site's alerts back; the unread count still shows.
-    menus.check("Do Not Disturb", doNotDisturb->on(),
+    menus.check(kv::text::tr("Do Not Disturb"), doNotDisturb->on(),
                 [doNotDisturb](bool on) { doNotDisturb->set(on); });
   }
-  menus.entry("Print…", [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
+  menus.entry(kv::text::tr("Print…"), [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
   menus.add(makeStartAtLoginItem(*shell, menus.menu()));
-  menus.entry("Sign Out and Clear Data…", [window, view, loadSite = target.loadSite] {
+  menus.entry(kv::text::tr("Sign Out and Clear Data…"), [window, view, loadSite = target.loadSite] {
     confirmSignOut(window, view, loadSite);
   });
   menus.separator();
-  menus.entry("Quit " + shell->name, [shell] { shell->app.quit(); }, {GDK_KEY_q, ctrl});
+  menus.entry(kv::text::tr("Quit {name}", shell->name), [shell] { shell->app.quit(); }, {GDK_KEY_q, ctrl});
 
-  menus.beginMenu(bar, "File");
-  menus.entry("Close", [window] { gtk_window_close(window); }, {GDK_KEY_w, ctrl});
+  menus.beginMenu(bar, kv::text::tr("_File"));
+  menus.entry(kv::text::tr("Close"), [window] { gtk_window_close(window); }, {GDK_KEY_w, ctrl});
 
-  menus.beginMenu(bar, "Edit");
-  menus.entry("Undo", edit(WEBKIT_EDITING_COMMAND_UNDO), {GDK_KEY_z, ctrl});
-  menus.entry("Redo", edit(WEBKIT_EDITING_COMMAND_REDO), {GDK_KEY_z, shiftCtrl});
+  menus.beginMenu(bar, kv::text::tr("_Edit"));
+  menus.entry(kv::text::tr("Undo"), edit(WEBKIT_EDITING_COMMAND_UNDO), {GDK_KEY_z, ctrl});
+  menus.entry(kv::text::tr("Redo"), edit(WEBKIT_EDITING_COMMAND_REDO), {GDK_KEY_z, shiftCtrl});
   menus.separator();
-  menus.entry("Cut", edit(WEBKIT_EDITING_COMMAND_CUT), {GDK_KEY_x, ctrl});
-  menus.entry("Copy", edit(WEBKIT_EDITING_COMMAND_COPY), {GDK_KEY_c, ctrl});
-  menus.entry("Paste", edit(WEBKIT_EDITING_COMMAND_PASTE), {GDK_KEY_v, ctrl});
-  menus.entry("Paste and Match Style", edit(WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT),
+  menus.entry(kv::text::tr("Cut"), edit(WEBKIT_EDITING_COMMAND_CUT), {GDK_KEY_x, ctrl});
+  menus.entry(kv::text::tr("Copy"), edit(WEBKIT_EDITING_COMMAND_COPY), {GDK_KEY_c, ctrl});
+  menus.entry(kv::text::tr("Paste"), edit(WEBKIT_EDITING_COMMAND_PASTE), {GDK_KEY_v, ctrl});
+  menus.entry(kv::text::tr("Paste and Match Style"), edit(WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT),
               {GDK_KEY_v, shiftCtrlAlt});
   // No Backspace shortcut: as an accelerator it would swallow the key in every text field.
-  menus.entry("Delete", edit("Delete"));
-  menus.entry("Select All", edit(WEBKIT_EDITING_COMMAND_SELECT_ALL), {GDK_KEY_a, ctrl});
+  menus.entry(kv::text::tr("Delete"), edit("Delete"));
+  menus.entry(kv::text::tr("Select All"), edit(WEBKIT_EDITING_COMMAND_SELECT_ALL), {GDK_KEY_a, ctrl});
   if (FindBar* find = target.findBar) {
     menus.separator();
-    menus.entry("Find…", [find] { find->open(); }, {GDK_KEY_f, ctrl});
-    menus.entry("Find Next", [find] { find->next(); }, {GDK_KEY_g, ctrl});
-    menus.entry("Find Previous", [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
+    menus.entry(kv::text::tr("Find…"), [find] { find->open(); }, {GDK_KEY_f, ctrl});
+    menus.entry(kv::text::tr("Find Next"), [find] { find->next(); }, {GDK_KEY_g, ctrl});
+    menus.entry(kv::text::tr("Find Previous"), [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
   }
   if (SpellChecking* spelling = target.spelling) {
     menus.separator();
     menus.add(makeSpellingLanguagesItem(*spelling, menus.menu()));
   }
 
-  menus.beginMenu(bar, "View");
-  menus.entry("Reload", [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl});
-  menus.entry("Force Reload", [view] { webkit_web_view_reload_bypass_cache(view); },
+  menus.beginMenu(bar, kv::text::tr("_View"));
+  menus.entry(kv::text::tr("Reload"), [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl});
+  menus.entry(kv::text::tr("Force Reload"), [view] { webkit_web_view_reload_bypass_cache(view); },
               {GDK_KEY_r, shiftCtrl});
   menus.separator();
-  menus.entry("Actual Size", [view] { setZoom(view, 1.0); }, {GDK_KEY_0, ctrl});
-  menus.entry("Zoom In", [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
+  menus.entry(kv::text::tr("Actual Size"), [view] { setZoom(view, 1.0); }, {GDK_KEY_0, ctrl});
+  menus.entry(kv::text::tr("Zoom In"), [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
               {GDK_KEY_plus, ctrl}, {GDK_KEY_equal, ctrl});
-  menus.entry("Zoom Out",
+  menus.entry(kv::text::tr("Zoom Out"),
               [view] { setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep); },
               {GDK_KEY_minus, ctrl});
   menus.separator();
-  menus.entry("Toggle Full Screen",
+  menus.entry(kv::text::tr("Toggle Full Screen"),
               [window] {
                 if (hasState(window, GDK_WINDOW_STATE_FULLSCREEN)) {
                   gtk_window_unfullscreen(window);
@@ -185,9 +194,9 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
               },
               {GDK_KEY_F11, GdkModifierType{}});
 
-  menus.beginMenu(bar, "Window");
-  menus.entry("Minimize", [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});
-  menus.entry("Zoom", [window] {
+  menus.beginMenu(bar, kv::text::tr("_Window"));
+  menus.entry(kv::text::tr("Minimize"), [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});
+  menus.entry(kv::text::tr("Zoom"), [window] {
     if (gtk_window_is_maximized(window)) {
       gtk_window_unmaximize(window);
     } else {
@@ -195,8 +204,8 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
     }
   });
 
-  menus.beginMenu(bar, "Help");
-  menus.entry("Learn More", target.learnMore);
+  menus.beginMenu(bar, kv::text::tr("_Help"));
+  menus.entry(kv::text::tr("Learn More"), target.learnMore);
   return bar;
 }
 
