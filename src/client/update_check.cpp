@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "client/update_action.hpp"
 #include "net/release_check.hpp"
 #include "rules/version.hpp"
 
@@ -32,8 +33,12 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
   monitor.updateItem.setLabel("Update to v" + version);
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + version, std::string(kv::build::appName) + " update",
-                                  "Version " + version + " is available.");
+    // Clicked later, it opens the newest update known then, as the tray's entry does.
+    (void)monitor.notifier.notify(
+        "update-" + version, std::string(kv::build::appName) + " update",
+        "Version " + version + " is available.",
+        [&latestUpdate = monitor.latestUpdate, &openInBrowser = monitor.openInBrowser,
+         siteBase = monitor.siteBase] { openUpdate(latestUpdate, openInBrowser, siteBase); });
   }
 }
 
