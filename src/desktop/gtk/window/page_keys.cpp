@@ -14,10 +14,14 @@ struct Key {
   GdkModifierType modifiers;
 };
 
-constexpr std::array<Key, 3> keptKeys{{
+// Back and Forward are here too: WebKit scrolls on an arrow that its page leaves alone, with
+// Alt held as well, and keeps the key, so after the page they would never reach the menu.
+constexpr std::array<Key, 5> keptKeys{{
     {GDK_KEY_q, GDK_CONTROL_MASK},
     {GDK_KEY_w, GDK_CONTROL_MASK},
     {GDK_KEY_F11, GdkModifierType{}},
+    {GDK_KEY_Left, GDK_MOD1_MASK},
+    {GDK_KEY_Right, GDK_MOD1_MASK},
 }};
 
 }  // namespace
