@@ -152,7 +152,8 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
                         .updateItem = tray.updateItem,
                         .menu = tray.menu,
                         .notifier = *notifier,
-                        .window = window};
+                        .window = window,
+                        .openInBrowser = openInBrowser};
   net::prepareProxyLookup();
   std::jthread background([&monitor](std::stop_token stop) { backgroundLoop(stop, monitor); });
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "client/update_action.hpp"
 #include "net/release_check.hpp"
 #include "rules/version.hpp"
 #include "text/translate.hpp"
@@ -33,8 +34,12 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
   monitor.updateItem.setLabel(text::tr("Update to v{name}", version));
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + version, text::tr("{name} update", kv::build::appName),
-                                  text::tr("Version {name} is available.", version));
+    // Clicked later, it opens the newest update known then, as the tray's entry does.
+    (void)monitor.notifier.notify(
+        "update-" + version, text::tr("{name} update", kv::build::appName),
+        text::tr("Version {name} is available.", version),
+        [&latestUpdate = monitor.latestUpdate, &openInBrowser = monitor.openInBrowser,
+         siteBase = monitor.siteBase] { openUpdate(latestUpdate, openInBrowser, siteBase); });
   }
 }
 

@@ -235,6 +235,16 @@ class RunningClient(ClientTestCase):
         opened = self.wait_opened(before + 1)
         self.assertEqual(opened[before:], [[self.site.base + LINUX_INSTALLER]])
 
+    def test_a_click_on_the_update_notification_opens_the_linux_download(self):
+        self.site.wait_report("a decorated page", decorated)
+        note = self.services.notifications(self.client.pid)[0]
+        self.assertEqual(note.summary, "KestraVane update")
+        self.assertIn("default", note.actions[::2])
+        before = len(self.sandbox.opened())
+        self.services.click(note.id)
+        opened = self.wait_opened(before + 1)
+        self.assertEqual(opened[before:], [[self.site.base + LINUX_INSTALLER]])
+
     def test_close_hides_and_open_brings_the_same_page_back(self):
         home = self.show_home()
         window = wait_for("the visible window", visible_windows)[0]

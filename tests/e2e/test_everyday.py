@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A client to live in, tried as a user would over a working day: it stays signed in across
 restarts, a second start brings the window back, it remembers its window, it recovers from a
-dead web process and from a network that is down, and it starts with the session.
+dead web process and from a network that is down, it starts with the session, and it is
+steered from the keyboard and the mouse as a browser is.
 
     test_everyday.py KESTRAVANE DEMO_SERVER [unittest arguments, e.g. a class name]
 """
@@ -353,6 +354,46 @@ class SignsOut(ClientCase):
         wait_for("the confirmation gone", lambda: not visible_windows("Sign Out and Clear Data"))
         quit_client(client)
 
+
+def click_button(window, button):
+    """A press of a mouse button over the page, as the pointer gives it (XTEST)."""
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), "--sync", "700", "450"],
+                   check=True)
+    subprocess.run(["xdotool", "click", str(button)], check=True)
+
+
+class SteersWithKeysAndButtons(ClientCase):
+    def test_back_forward_reload_and_zoom_from_the_keyboard_and_the_mouse(self):
+        site = self.site
+        client = self.start_client()
+        window = wait_for("the visible window", visible_windows)[0]
+        site.wait_report("the start page", lambda r: r["path"] == "/")
+        site.click("#link-macro")
+        shown = site.wait_report("the macro page", lambda r: r["path"] == "/macro")
+
+        # Each step starts where the one before left the window, so the first that fails
+        # ends the test: a later one could pass by standing still.
+        steps = [
+            ("Alt+Left", lambda: press(window, "alt+Left"), "/"),
+            ("Alt+Right", lambda: press(window, "alt+Right"), "/macro"),
+            ("side button 8", lambda: click_button(window, 8), "/"),
+            ("side button 9", lambda: click_button(window, 9), "/macro"),
+        ]
+        for what, act, path in steps:
+            act()
+            shown = site.wait_report(f"{path} after {what}",
+                                     lambda r, path=path: r["path"] == path)
+
+        press(window, "F5")
+        site.wait_report("the page loaded again", lambda r: (
+            r["path"] == shown["path"] and r["documentId"] != shown["documentId"]))
+
+        plain = site.wait_report("the page laid out", lambda r: r["innerWidth"] > 0)
+        press(window, "ctrl+KP_Add")
+        zoomed = site.wait_report("the page zoomed in",
+                                  lambda r: 0 < r["innerWidth"] < plain["innerWidth"])
+        self.assertAlmostEqual(plain["innerWidth"] / zoomed["innerWidth"], 1.1, delta=0.02)
+        quit_client(client)
 
 if __name__ == "__main__":
     run_tests()

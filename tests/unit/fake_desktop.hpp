@@ -270,10 +270,25 @@ class FakeNotifier final : public desktop::Notifier {
     return std::nullopt;
   }
   void stop() override { journal_.add("notifier.stop"); }
-  desktop::Error notify(const std::string& id, const std::string& title,
-                        const std::string& body) override {
+  desktop::Error notify(const std::string& id, const std::string& title, const std::string& body,
+                        std::function<void()> onClick) override {
+    {
+      std::lock_guard lock(mutex_);
+      clicks_[id] = std::move(onClick);  // kept even when notifyResult_ is an error
+    }
     journal_.add("notify " + id + " | " + title + " | " + body);
     return notifyResult_;
+  }
+  // The user clicks the bubble notify() showed with this id; false when it is not clickable.
+  bool click(const std::string& id) {
+    std::function<void()> onClick;
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto found = clicks_.find(id); found != clicks_.end()) onClick = found->second;
+    }
+    if (!onClick) return false;
+    onClick();
+    return true;
   }
   void post(desktop::Alert alert) override {
     journal_.add("post " + alert.id + " | " + alert.title + " | " + alert.body);
@@ -283,6 +298,8 @@ class FakeNotifier final : public desktop::Notifier {
  private:
   Journal& journal_;
   const desktop::Error notifyResult_;
+  std::mutex mutex_;
+  std::map<std::string, std::function<void()>> clicks_;  // id -> its bubble's onClick
 };
 
 class FakeApp final : public desktop::App {

@@ -44,6 +44,7 @@ TEST(TrayIconFiles, EachNewImageTakesThePlaceOfTheOldOnesFiles) {
     void warn(const std::string&, const std::string&) override {}
     void showUnreadCount(unsigned) override {}
     void quit() override {}
+    kv::desktop::Error openInBrowser(const std::string&) override { return {}; }
     [[noreturn]] void fail() noexcept override { std::abort(); }
   } app;
   kv::desktop::gtk::ShellContext shell(app);

@@ -25,6 +25,8 @@ class ShellActions {
   virtual void showUnreadCount(unsigned count) = 0;
   // The orderly end of the application. Any thread.
   virtual void quit() = 0;
+  // The user's default browser on url, for an entry the user picked. Any thread.
+  virtual Error openInBrowser(const std::string& url) = 0;
   // A fault of the shell's own: ends the process with status 1 and no message.
   [[noreturn]] virtual void fail() noexcept = 0;
 

@@ -1,17 +1,17 @@
 #define G_LOG_DOMAIN "kv-window-menu-bar"
 #include "desktop/gtk/window/menu_bar.hpp"
 
-#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/window/autostart.hpp"
+#include "desktop/gtk/window/page_steering.hpp"
 #include "desktop/gtk/window/print.hpp"
 #include "desktop/gtk/window/sign_out.hpp"
 #include "desktop/gtk/window/spelling_menu.hpp"
 #include "text/translate.hpp"
-#include "rules/window_state.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -27,8 +27,8 @@ constexpr auto shiftCtrl = static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CON
 constexpr auto shiftCtrlAlt =
     static_cast<GdkModifierType>(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK);
 
-// Zoom limits keep the page readable and the view responsive.
-constexpr double zoomStep = 1.1, zoomMin = kv::rules::minZoom, zoomMax = kv::rules::maxZoom;
+constexpr auto alt = GDK_MOD1_MASK;
+constexpr auto none = GdkModifierType{};
 
 class MenuBuilder {
  public:
@@ -45,15 +45,15 @@ class MenuBuilder {
   }
 
   GtkWidget* entry(const std::string& label, std::function<void()> action, Shortcut shortcut = {},
-                   Shortcut alsoOn = {}) {
+                   std::initializer_list<Shortcut> alsoOn = {}) {
     GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
     connect(item, "activate", [action = std::move(action)](GtkWidget*) { action(); }).release();
     if (shortcut.key) {
       gtk_widget_add_accelerator(item, "activate", accelerators_, shortcut.key, shortcut.modifiers,
                                  GTK_ACCEL_VISIBLE);
     }
-    if (alsoOn.key) {
-      gtk_widget_add_accelerator(item, "activate", accelerators_, alsoOn.key, alsoOn.modifiers,
+    for (const Shortcut& also : alsoOn) {
+      gtk_widget_add_accelerator(item, "activate", accelerators_, also.key, also.modifiers,
                                  GtkAccelFlags{});
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
@@ -107,10 +107,6 @@ void showAbout(GtkWindow* parent, const ShellContext& shell) {
     gtk_widget_destroy(dialog);
   }).release();
   gtk_widget_show(dialog);
-}
-
-void setZoom(WebKitWebView* view, double level) {
-  webkit_web_view_set_zoom_level(view, std::clamp(level, zoomMin, zoomMax));
 }
 
 bool hasState(GtkWindow* window, GdkWindowState state) {
@@ -173,16 +169,19 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
   }
 
   menus.beginMenu(bar, kv::text::tr("_View"));
-  menus.entry(kv::text::tr("Reload"), [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl});
+  menus.entry(kv::text::tr("Back"), [view] { goBack(view); }, {GDK_KEY_Left, alt});
+  menus.entry(kv::text::tr("Forward"), [view] { goForward(view); }, {GDK_KEY_Right, alt});
+  menus.entry(kv::text::tr("Reload"), [view] { webkit_web_view_reload(view); }, {GDK_KEY_r, ctrl},
+              {{GDK_KEY_F5, none}});
   menus.entry(kv::text::tr("Force Reload"), [view] { webkit_web_view_reload_bypass_cache(view); },
               {GDK_KEY_r, shiftCtrl});
   menus.separator();
-  menus.entry(kv::text::tr("Actual Size"), [view] { setZoom(view, 1.0); }, {GDK_KEY_0, ctrl});
-  menus.entry(kv::text::tr("Zoom In"), [view] { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); },
-              {GDK_KEY_plus, ctrl}, {GDK_KEY_equal, ctrl});
-  menus.entry(kv::text::tr("Zoom Out"),
-              [view] { setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep); },
-              {GDK_KEY_minus, ctrl});
+  menus.entry(kv::text::tr("Actual Size"), [view] { zoomToActualSize(view); }, {GDK_KEY_0, ctrl},
+              {{GDK_KEY_KP_0, ctrl}});
+  menus.entry(kv::text::tr("Zoom In"), [view] { zoomIn(view); }, {GDK_KEY_plus, ctrl},
+              {{GDK_KEY_equal, ctrl}, {GDK_KEY_KP_Add, ctrl}});
+  menus.entry(kv::text::tr("Zoom Out"), [view] { zoomOut(view); }, {GDK_KEY_minus, ctrl},
+              {{GDK_KEY_KP_Subtract, ctrl}});
   menus.separator();
   menus.entry(kv::text::tr("Toggle Full Screen"),
               [window] {

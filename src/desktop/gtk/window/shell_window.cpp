@@ -197,7 +197,7 @@ void ShellWindow::build() {
   const auto& colour = settings_.background;
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                            colour.alpha / 255.0};
-  webkit_web_view_set_background_color(view_, &background);
+  backdrop_ = std::make_unique<PageBackdrop>(view_, contentManager_.get(), background);
   spelling_ = std::make_unique<SpellChecking>(context, ClientSettings::forApp(shell_.appId));
   spelling_->startOnFirstKey(view_);
   alerts_ = std::make_unique<PageAlerts>(
@@ -265,7 +265,11 @@ void ShellWindow::build() {
   g_object_unref(accelerators);  // the window holds it now
   findBar_ = std::make_unique<FindBar>(view_);
   GtkWidget* menuBar =
-      buildMenuBar({window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); },
+      buildMenuBar({window, view_, &shell_, [this] {
+                      // Help opens beside the site: the site's page stays as it is.
+                      g_debug("learn more: opened in the browser");
+                      (void)shell_.app.openInBrowser(kv::build::learnMoreUrl);
+                    },
                     findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get()},
                    accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -274,6 +278,9 @@ void ShellWindow::build() {
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
+  pageKeys_ = std::make_unique<PageKeysFirst>(window);
+  pointer_ = std::make_unique<PointerSteering>(view_);
+  fullScreenBar_ = std::make_unique<FullScreenBar>(window, menuBar);
 
   // window.open: judged at the first request; nothing is made for it before.
   if (const auto site = kv::rules::originOf(settings_.url)) {
@@ -384,6 +391,7 @@ void ShellWindow::onDestroy() {
   requests_.reset();
   memory_.reset();
   recovery_.reset();
+  backdrop_.reset();
   window_ = nullptr;
   view_ = nullptr;
 }

@@ -15,11 +15,15 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/navigation_policy.hpp"
+#include "desktop/gtk/web/page_backdrop.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
+#include "desktop/gtk/window/full_screen_bar.hpp"
+#include "desktop/gtk/window/page_keys.hpp"
+#include "desktop/gtk/window/page_steering.hpp"
 #include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
@@ -115,7 +119,11 @@ class ShellWindow final : public Window {
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;
   std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<PageKeysFirst> pageKeys_;
+  std::unique_ptr<PointerSteering> pointer_;
+  std::unique_ptr<FullScreenBar> fullScreenBar_;
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<PageBackdrop> backdrop_;
   std::unique_ptr<WindowState> memory_;
   std::unique_ptr<WindowRequests> requests_;
   std::string committedUri_;  // the address of the document the view shows now
