@@ -63,7 +63,9 @@ def home(params, port):
 <p><span class="dot"></span> LIVE · Frankfurt open: DAX futures steady, Bund yields edge lower.</p>
 <video id="tv-video" playsinline></video>
 <button class="pf-chip" id="tv-unmute" type="button" hidden>Unmute</button>
+<button class="pf-chip" id="tv-fullscreen" type="button">Full screen</button>
 <label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>
+<p class="tv-state" id="tv-state" aria-live="polite">Starting…</p>
 </section>
 <script src="/static/tv.js"></script>"""
     elif params.get("subscribe") == ["1"]:

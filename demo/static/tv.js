@@ -37,6 +37,27 @@
     fail("audio: " + e);
   }
 
+  // What the player is doing, in words, so each control can be tried by hand: from the page,
+  // the context menu, the desktop's media controls, Escape.
+  var fullScreenButton = document.getElementById("tv-fullscreen");
+  var stateLine = document.getElementById("tv-state");
+  function inFullScreen() { return !!document.fullscreenElement; }
+  function showState() {
+    var words = [video.paused ? "Paused" : "Playing", video.muted ? "muted" : "with sound"];
+    if (inFullScreen()) words.push("full screen");
+    stateLine.textContent = words.join(" · ");
+    fullScreenButton.textContent = inFullScreen() ? "Leave full screen" : "Full screen";
+  }
+  ["play", "pause", "playing", "volumechange"].forEach(function (name) {
+    video.addEventListener(name, showState);
+  });
+  document.addEventListener("fullscreenchange", showState);
+  fullScreenButton.addEventListener("click", function () {
+    if (inFullScreen()) return document.exitFullscreen().catch(fail);
+    // The video itself, as a viewer's own button on a live player does.
+    video.requestFullscreen().catch(function (e) { fail("full screen: " + e); });
+  });
+
   function showUnmute() { unmute.hidden = !video.muted; }
   unmute.addEventListener("click", function () {
     video.muted = false;
@@ -163,6 +184,8 @@
         paused: video.paused,
         muted: video.muted,
         unmuteShown: !unmute.hidden,
+        fullScreen: document.fullscreenElement === video,
+        stateShown: stateLine.textContent,
         audioTracks: video.audioTracks ? video.audioTracks.length : null,
         audioLevel: level,
         audioState: audio ? audio.state : null,

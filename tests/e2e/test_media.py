@@ -3,7 +3,7 @@ fragmented MP4, fed through Media Source Extensions) plays, picture and sound, a
 takes the codecs live sites stream in. Without the GStreamer plug-ins these cases fail
 (README's "Tests" says how to see that).
 
-    test_media.py KESTRAVANE DEMO_SERVER [LiveTv | DecodersOnDemand]
+    test_media.py KESTRAVANE DEMO_SERVER [LiveTv | DecodersOnDemand | FullScreenVideo]
 """
 
 import json
@@ -15,7 +15,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from client_case import ClientCase  # noqa: E402
-from harness import processes, run_tests, wait_for  # noqa: E402
+from harness import press_key, processes, run_tests, visible_windows, wait_for  # noqa: E402
 
 # What scripts/make-tv-clip made: demo/tv/clip.json.
 CLIP_WIDTH, CLIP_HEIGHT = 320, 180
@@ -120,6 +120,59 @@ class DecodersOnDemand(ClientCase):
         self.site.click('header nav a[href="/?tv=1"]')
         wait_playing(self.site, "Live TV playing", since)
         self.assertIn("libgstlibav.so", plugins_mapped(client.pid))
+
+
+def share_of_lit_pixels(box):
+    """Of the screen's pixels in box (x, y, width, height), the share that is not near black."""
+    from Xlib import X, display as xdisplay
+    connection = xdisplay.Display()
+    try:
+        image = connection.screen().root.get_image(*box, X.ZPixmap, 0xFFFFFFFF)
+    finally:
+        connection.close()
+    data = image.data  # 32-bit pixels, blue green red pad
+    pixels = len(data) // 4
+    lit = sum(1 for i in range(0, len(data), 4) if max(data[i], data[i + 1], data[i + 2]) > 48)
+    return lit / pixels
+
+
+class FullScreenVideo(ClientCase):
+    """The Live TV video in full screen, drawn by the renderer the client picks for this
+    machine (the tests' usual WEBKIT_DISABLE_COMPOSITING_MODE is taken away, so the client's
+    own choice stands). X11: the page's full-screen button needs a real key press."""
+
+    client_env_dropped = ("WEBKIT_DISABLE_COMPOSITING_MODE",)
+
+    def test_the_full_screen_video_shows_its_picture_and_escape_leaves(self):
+        self.start_client()
+        window, = wait_for("the window", visible_windows)
+        since = time.time()
+        self.site.click('header nav a[href="/?tv=1"]')
+        wait_playing(self.site, "Live TV from a link", since)
+
+        # The page's own button, pressed as the user does: full screen wants a user's action.
+        self.site.click("focus #tv-fullscreen")
+        wait_for("the button focused", lambda: self.site.clicked("focus #tv-fullscreen"))
+        press_key(window, "Return")
+        state = wait_for("the video in full screen", lambda: media(self.site).get("fullScreen")
+                         and media(self.site))
+        self.assertIn("full screen", state["stateShown"])
+
+        # The middle of the screen, where the picture is and the player's controls are not;
+        # the demo's clip is a colour test pattern, so a picture lights most of it.
+        from Xlib import display as xdisplay
+        connection = xdisplay.Display()
+        geometry = connection.screen()
+        width, height = geometry.width_in_pixels, geometry.height_in_pixels
+        connection.close()
+        box = (width // 4, height // 4, width // 2, height // 3)
+        lit = wait_for("the picture on the full screen",
+                       lambda: (share := share_of_lit_pixels(box)) > 0.5 and share,
+                       PLAY_TIMEOUT, interval=0.5)
+        self.assertGreater(lit, 0.5)
+
+        press_key(window, "Escape")
+        wait_for("full screen left", lambda: media(self.site).get("fullScreen") is False)
 
 
 if __name__ == "__main__":
