@@ -23,6 +23,7 @@ struct NoActions final : ShellActions {
   void warn(const std::string&, const std::string&) override {}
   void showUnreadCount(unsigned) override {}
   void quit() override {}
+  kv::desktop::Error openInBrowser(const std::string&) override { return {}; }
   [[noreturn]] void fail() noexcept override { std::abort(); }
 };
 
