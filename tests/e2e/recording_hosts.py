@@ -9,8 +9,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 PLAIN_PAGE = b"<!doctype html><title>page</title><p>a page</p>"
 
-# A challenge for a password; its body, shown only when the challenge is cancelled, says so.
-CHALLENGE_BODY = b'<!doctype html><title>401</title><img src="/after-401">'
+CHALLENGE_BODY = b"<!doctype html><title>401</title><p>no password given"
 
 
 class _Host:

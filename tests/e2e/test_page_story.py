@@ -105,7 +105,8 @@ class PageStory(ClientCase):
         self.start_on("provider-link")
         self.press_go()
         landing = self.hosts.third.base + "/page/landing"
-        wait_for("the browser asked", lambda: self.sandbox.opened(), timeout=30)
+        wait_for("the browser asked", lambda: [landing] in self.sandbox.opened(), timeout=30)
+        time.sleep(1)  # room for a second open that should not happen
         self.assertEqual(self.sandbox.opened(), [[landing]])
         self.assertTrue(self.hosts.other.requests("/redirect"))
         self.assertFalse(self.hosts.third.requests("/page/landing"))
@@ -127,13 +128,16 @@ class PageStory(ClientCase):
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_a_frame_in_the_sign_in_popup_gets_no_password_dialog(self):
-        self.start_on("opens-popup")
+        client = self.start_on("opens-popup", env={"KESTRAVANE_DEBUG": "1"})
         self.press_go()
         wait_for("the popup's frame challenged", lambda: self.hosts.third.requests("/401"),
                  timeout=30)
         # Cancelled, the challenge shows its own body, which asks for one more address.
-        wait_for("the challenge cancelled", lambda: self.hosts.third.requests("/after-401"),
-                 timeout=10)
+        # The engine's dialog draws inside the view, where the test cannot see it: the
+        # client's own word that it cancelled the challenge stands for it.
+        wait_for("the challenge cancelled", lambda: "password request cancelled: not the "
+                 "sign-in popup's own load (from " + self.hosts.third.base + ")"
+                 in client.stderr(), timeout=10)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,6 @@
 #include "desktop/gtk/window/first_size.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
-#include "rules/navigation_policy.hpp"
 #include "rules/origin.hpp"
 #include "rules/page_messages.hpp"
 
@@ -123,22 +122,18 @@ void ShellWindow::deliverPageMessage(const std::string& message) {
   if (handler) handler(message);
 }
 
-bool ShellWindow::isSignInStep(const std::string& target) {
-  const auto site = kv::rules::originOf(settings_.url);
-  if (!site) return false;
-  if (!signInHosts_) signInHosts_ = ClientSettings::forApp(shell_.appId).signInHosts();
-  return kv::rules::isSignInStep(*site, committedUri_, target, *signInHosts_);
+void ShellWindow::onOpenInBrowser(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(mutex_);
+  openInBrowser_ = std::move(handler);
 }
 
-bool ShellWindow::loadsSignInLink(const std::string& message) {
-  if (!view_ || !message.starts_with(kv::rules::openMessagePrefix)) return false;
-  const std::string target = message.substr(kv::rules::openMessagePrefix.size());
-  if (!isSignInStep(target)) return false;
-  const auto origin = kv::rules::originOf(target);
-  g_debug("link loaded in the window: %s is the site or on the sign-in list",
-          origin ? origin->text().c_str() : "");
-  load(target, false);
-  return true;
+void ShellWindow::openInBrowser(const std::string& url) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = openInBrowser_;
+  }
+  if (handler) handler(url);
 }
 
 void ShellWindow::build() {
@@ -162,20 +157,19 @@ void ShellWindow::build() {
   PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
 
   // The window's initial address is the site's: its origin is the one web content may stay on.
-  policy_ = std::make_unique<NavigationPolicy>(
+  owner_ = std::make_unique<PageOwner>(
       settings_.url,
-      NavigationPolicy::Actions{
-          .toBrowser =
-              [this](const std::string& url) {
-                deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
-              },
+      PageOwner::Hooks{
+          .openInBrowser = [this](const std::string& url) { openInBrowser(url); },
           .loadHere =
               [this](const std::string& url) {
                 if (view_) webkit_web_view_load_uri(view_, url.c_str());
               },
           .expectDownload =
               [this](const kv::rules::DownloadFacts& facts) { return downloads_->admit(facts); },
-          .isSignInStep = [this](const std::string& target) { return isSignInStep(target); }});
+          .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
+          .warn = [this](const std::string& message,
+                         const std::string& reason) { shell_.app.warn(message, reason); }});
   const kv::rules::Origin siteOrigin =
       kv::rules::originOf(settings_.site).value_or(kv::rules::Origin{});
   pageRequests_ = std::make_unique<PageRequests>(siteOrigin);
@@ -218,12 +212,7 @@ void ShellWindow::build() {
                              [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
                                onScriptMessage(result);
                              }));
-  signals_.push_back(connect(
-      view_, "decide-policy",
-      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-        return gboolean(onDecidePolicy(decision, type));
-      }));
-  policy_->attach(view_);
+  owner_->attach(view_);
   signals_.push_back(connect(
       view_, "context-menu",
       [this](WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
@@ -235,7 +224,7 @@ void ShellWindow::build() {
       [this](WebKitWebContext*, WebKitDownload* download) { onDownloadStarted(download); }));
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
-  policy_->clientLoads(*target, withSound);
+  owner_->clientLoads(*target, withSound);
   webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -277,9 +266,7 @@ void ShellWindow::build() {
 
   // window.open: judged at the first request; nothing is made for it before.
   if (const auto site = kv::rules::originOf(settings_.url)) {
-    auto toBrowser = [this](const std::string& url) {
-      deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
-    };
+    auto toBrowser = [this](const std::string& url) { openInBrowser(url); };
     auto loadHere = [this](const std::string& url) { load(url, false); };
     requests_ = std::make_unique<WindowRequests>(*site, view_, window,
                                                  WindowRequests::Actions{loadHere, toBrowser});
@@ -321,7 +308,7 @@ void ShellWindow::presentFromNotification(const std::string& activationToken) {
 void ShellWindow::load(const std::string& url, bool withSound) {
   // Only the first address can be a fault: later ones come from the same site base.
   if (const auto target = resolveWindowUrl(url)) {
-    policy_->clientLoads(*target, withSound);
+    owner_->clientLoads(*target, withSound);
     webkit_web_view_load_uri(view_, target->c_str());
   }
 }
@@ -389,18 +376,13 @@ void ShellWindow::onDestroy() {
 }
 
 void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
-  if (policy_) policy_->loadChanged(view, event);
   if (event == WEBKIT_LOAD_STARTED) {
     loadFailed_ = false;
     loadCancelled_ = false;
     if (recovery_) recovery_->loadStarted();
     return;
   }
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    hasDocument_ = true;
-    const gchar* uri = webkit_web_view_get_uri(view);
-    committedUri_ = uri ? uri : "";
-  }
+  if (event == WEBKIT_LOAD_COMMITTED) hasDocument_ = true;
   if (event != WEBKIT_LOAD_FINISHED) return;
   hasDocument_ = true;
   if (recovery_) recovery_->loadFinished();
@@ -424,7 +406,7 @@ bool ShellWindow::onLoadFailed(const gchar* failingUri, GError* error) {
   // error page would replace the site.
   bool refused = false;
   try {
-    refused = policy_ && policy_->refusedFailure(failingUri ? failingUri : "");
+    refused = owner_ && owner_->refusedFailure(failingUri ? failingUri : "");
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "checking a failed load");
   }
@@ -463,20 +445,12 @@ void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
     g_debug("page message dropped: %zu bytes, over the limit", message.size());
     return;
   }
-  if (loadsSignInLink(message)) return;
-  deliverPageMessage(message);
-}
-
-bool ShellWindow::onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  try {
-    if (policy_) return policy_->decide(decision, type);
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "deciding a navigation");
+  // A link the page script handed over is the page owner's to answer.
+  if (message.starts_with(kv::rules::openMessagePrefix)) {
+    if (owner_) owner_->followLink(message.substr(kv::rules::openMessagePrefix.size()));
+    return;
   }
-  // Whatever went wrong, nothing goes ahead undecided.
-  g_debug("navigation ignored: no policy could decide it");
-  webkit_policy_decision_ignore(decision);
-  return true;
+  deliverPageMessage(message);
 }
 
 void ShellWindow::onDownloadStarted(WebKitDownload* download) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
-#include "desktop/gtk/window/sign_in_popup.hpp"
+#include "desktop/gtk/web/sign_in_popup.hpp"
 #include "rules/origin.hpp"
 
 namespace kv::desktop::gtk {

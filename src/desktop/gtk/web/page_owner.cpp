@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-web-navigation-policy"
-#include "desktop/gtk/web/navigation_policy.hpp"
+#define G_LOG_DOMAIN "kv-web-page-owner"
+#include "desktop/gtk/web/page_owner.hpp"
 
 #include <libsoup/soup.h>
 
@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/web/request_guard_messages.hpp"
 #include "rules/autoplay.hpp"
 #include "rules/downloads.hpp"
 #include "rules/internal_scheme.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/origin.hpp"
+#include "rules/sign_in.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -67,38 +69,104 @@ std::string originText(const std::string& address) {
 
 }  // namespace
 
-NavigationPolicy::NavigationPolicy(std::string siteAddress, Actions actions)
+PageOwner::PageOwner(std::string siteAddress, Hooks hooks)
     : siteAddress_(std::move(siteAddress)),
       site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
-      actions_(std::move(actions)) {}
+      hooks_(std::move(hooks)) {}
 
-void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
-  const gchar* uri = webkit_web_view_get_uri(view);
+void PageOwner::attach(WebKitWebView* view) {
+  view_ = view;
+  signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
+    try {
+      loadChanged(event);
+    } catch (...) {
+      logCaught(G_LOG_DOMAIN, "following the main frame's load");
+    }
+  }));
+  signals_.push_back(connect(
+      view, "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+        try {
+          return decide(decision, type);
+        } catch (...) {
+          logCaught(G_LOG_DOMAIN, "deciding a navigation");
+        }
+        // Whatever went wrong, nothing goes ahead undecided.
+        g_debug("navigation ignored: no rule could decide it");
+        webkit_policy_decision_ignore(decision);
+        return gboolean(TRUE);
+      }));
+  signals_.push_back(
+      connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
+        try {
+          return gboolean(guardMessage(message));
+        } catch (...) {
+          logCaught(G_LOG_DOMAIN, "reading the request guard's word");
+        }
+        return gboolean(TRUE);
+      }));
+}
+
+void PageOwner::clientLoads(const std::string& uri, bool withSound) {
+  clientUri_ = uri;
+  clientSound_ = withSound;
+  linkUri_.clear();
+}
+
+void PageOwner::load(const std::string& uri) {
+  if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void PageOwner::followLink(const std::string& url) {
+  if (!isSignInStep(url)) {
+    if (hooks_.openInBrowser) hooks_.openInBrowser(url);
+    return;
+  }
+  // The user's own step, judged as theirs: not the client's load, whose chain may go anywhere.
+  g_debug("link loaded in the window: %s is the site or on the sign-in list",
+          originText(url).c_str());
+  clientUri_.clear();
+  linkUri_ = url;
+  load(url);
+}
+
+void PageOwner::loadChanged(WebKitLoadEvent event) {
+  const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  const std::string now = uri ? uri : "";
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      loadByClient_ = !clientUri_.empty();
-      clientUri_.clear();
-      loadStart_ = lastStart_;
-      redirected_ = false;
-      refusedLoad_ = false;
+    case WEBKIT_LOAD_STARTED: {
+      // The main frame's own facts: the address it loads now and the navigation that asked
+      // for it, never whichever frame navigated last.
+      load_ = MainLoad{};
+      load_.start = now;
+      if (const Asked* facts = asked(now)) {
+        load_.id = facts->id;
+        load_.userAction = facts->userAction;
+        load_.byClient = facts->byClient;
+      }
       break;
+    }
     case WEBKIT_LOAD_REDIRECTED:
-      redirected_ = true;
+      load_.redirected = true;
       break;
     case WEBKIT_LOAD_COMMITTED: {
-      const std::string shown = uri ? uri : "";
-      page_ = kv::rules::originOf(shown);
-      pageHost_ = kv::rules::hostWithPort(shown);
+      if (!guardReady_ && !guardWarned_) {
+        guardWarned_ = true;
+        g_debug("request guard missing: every navigation is judged as the main frame's");
+        if (hooks_.warn)
+          hooks_.warn("request guard missing", "no word from the web process module");
+      }
+      page_ = kv::rules::originOf(now);
       if (page_) {
-        pageUri_ = shown;
-      } else if (!loadByClient_ && !shown.empty() && !isInternal(shown)) {
+        pageUri_ = now;
+      } else if (!load_.byClient && !now.empty() && !isInternal(now)) {
         // A document of no web origin (about:blank, data:) in the main frame: the page comes
         // back. (WebKit asks no response for it, and it may come from a frame's script.)
         const std::string back = pageUri_.empty() ? siteAddress_ : pageUri_;
-        g_debug("document %s refused: not a web page; %s comes back", originText(shown).c_str(),
+        g_debug("document %s refused: not a web page; %s comes back", originText(now).c_str(),
                 originText(back).c_str());
         clientLoads(back);
-        webkit_web_view_load_uri(view, back.c_str());
+        load(back);
       }
       break;
     }
@@ -107,90 +175,96 @@ void NavigationPolicy::loadChanged(WebKitWebView* view, WebKitLoadEvent event) {
   }
 }
 
-bool NavigationPolicy::isSignInStep(const std::string& target) const {
-  return actions_.isSignInStep && actions_.isSignInStep(target);
+// Whether the main frame may go from the page it shows to target as a step of a sign-in
+// through a provider on the user's sign-in list.
+bool PageOwner::isSignInStep(const std::string& target) const {
+  if (!signInHosts_) {
+    signInHosts_ = hooks_.signInHosts ? hooks_.signInHosts() : std::vector<kv::rules::SignInHost>{};
+  }
+  return kv::rules::isSignInStep(site_, pageUri_, target, *signInHosts_);
 }
 
-const NavigationPolicy::Asked* NavigationPolicy::asked(const std::string& target) const {
+const PageOwner::Asked* PageOwner::asked(const std::string& target) const {
   for (auto it = asked_.rbegin(); it != asked_.rend(); ++it)
     if (it->target == target) return &*it;
   return nullptr;
 }
 
-void NavigationPolicy::apply(const std::string& target, kv::rules::Navigation answer,
-                             const char* reason) {
+void PageOwner::apply(const std::string& target, kv::rules::Navigation answer,
+                      const char* reason) {
   g_debug("navigation to %s %s: %s", originText(target).c_str(), kv::rules::navigationText(answer),
           reason);
-  if (answer == kv::rules::Navigation::toBrowser && actions_.toBrowser) actions_.toBrowser(target);
+  if (answer == kv::rules::Navigation::toBrowser && hooks_.openInBrowser)
+    hooks_.openInBrowser(target);
 }
 
-kv::rules::Navigation NavigationPolicy::judgeMainFrame(const std::string& target) {
+kv::rules::Navigation PageOwner::judgeMainFrame(const std::string& target) {
   // A redirect's chain is judged from where the main frame's load began, and so is the user's
   // action: the redirect itself has none.
-  const Asked* facts = asked(redirected_ ? loadStart_ : target);
   const Asked* hop = asked(target);
+  const bool redirect = load_.redirected && target != load_.start;
   const kv::rules::NavigationFacts navigation{
       .site = site_,
       .page = page_,
       .target = target,
       .frame = kv::rules::Frame::main,
-      .chainStart = redirected_ ? std::string_view(loadStart_) : std::string_view(),
+      .chainStart = redirect ? std::string_view(load_.start) : std::string_view(),
       .post = hop && hop->post,
-      .byClient = loadByClient_,
-      .userAction = facts && facts->userAction,
+      .byClient = load_.byClient,
+      .userAction = load_.userAction,
       .signInStep = isSignInStep(target)};
   const auto verdict = kv::rules::judgeNavigation(navigation);
   if (verdict.answer != kv::rules::Navigation::allow) apply(target, verdict.answer, verdict.reason);
   return verdict.answer;
 }
 
-bool NavigationPolicy::refusedFailure(const std::string& failingUri) {
-  if (refusedLoad_) return true;  // judged at its response already
-  if (failingUri == guard::stoppedAddress || (!stopped_.empty() && failingUri == stopped_)) {
-    stopped_.clear();  // judged by the guard before it was sent
-    refusedLoad_ = true;
+bool PageOwner::refusedFailure(const std::string& failingUri) {
+  if (load_.refused) return true;  // judged at its response already
+  if (failingUri == guard::stoppedAddress ||
+      (load_.stopped && failingUri == load_.stoppedAt)) {
+    load_.refused = true;  // judged by the guard before it was sent
     return true;
   }
-  refusedLoad_ = judgeMainFrame(failingUri) != kv::rules::Navigation::allow;
-  return refusedLoad_;
+  load_.refused = judgeMainFrame(failingUri) != kv::rules::Navigation::allow;
+  return load_.refused;
 }
 
-void NavigationPolicy::attach(WebKitWebView* view) {
-  view_ = view;
-  userMessages_ =
-      connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
-        return gboolean(guardMessage(message));
-      });
-}
-
-bool NavigationPolicy::guardMessage(WebKitUserMessage* message) {
-  if (g_strcmp0(webkit_user_message_get_name(message), guard::stoppedMessage) != 0) return false;
+bool PageOwner::guardMessage(WebKitUserMessage* message) {
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, guard::readyMessage) == 0) {
+    if (!guardReady_) g_debug("request guard in place: frames are told apart from now on");
+    guardReady_ = true;
+    return true;
+  }
+  if (g_strcmp0(name, guard::stoppedMessage) != 0) return false;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(guard::stoppedFormat)))
     return true;
+  guint64 id;
   const char* target;
   guint32 answer;
   const char* reason;
-  g_variant_get(parameters, "(&su&s)", &target, &answer, &reason);
-  // The web process is the sender: it may only speak of a navigation the window let go on,
+  g_variant_get(parameters, "(t&su&s)", &id, &target, &answer, &reason);
+  // The web process is the sender: it may only speak of the main frame's load under way, once,
   // and its reason is shown as short plain text.
-  if (!asked(target)) {
-    g_debug("request guard's word ignored: a navigation the window never saw");
+  if (id == 0 || id != load_.id || load_.stopped) {
+    g_debug("request guard's word ignored: not the main frame's load under way");
     return true;
   }
   std::string why(reason, std::min<std::size_t>(std::strlen(reason), 80));
   for (char& c : why)
     if (!g_ascii_isprint(c)) c = '?';
-  // The guard stops; what else happens is the window's to say.
+  // The guard stops; what else happens is the owner's to say.
   const auto navigation = answer == static_cast<guint32>(kv::rules::Navigation::toBrowser)
                               ? kv::rules::Navigation::toBrowser
                               : kv::rules::Navigation::refuse;
-  stopped_ = target;
+  load_.stopped = true;
+  load_.stoppedAt = target;
   apply(target, navigation, why.c_str());
   return true;
 }
 
-gboolean NavigationPolicy::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+gboolean PageOwner::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       return decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -202,31 +276,41 @@ gboolean NavigationPolicy::decide(WebKitPolicyDecision* decision, WebKitPolicyDe
   return FALSE;
 }
 
-gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* decision) {
+gboolean PageOwner::decideNavigation(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string target = uriOf(request);
   const bool byClient = !clientUri_.empty() && target == clientUri_;
-  const bool userAction = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  const bool byLink = !linkUri_.empty() && target == linkUri_;
+  if (byClient) clientUri_.clear();
+  if (byLink) linkUri_.clear();
+  const bool userAction = byLink || webkit_navigation_action_is_user_gesture(action) != FALSE;
   const bool signInStep = isSignInStep(target);
-  asked_.push_back({target, isPost(request), userAction});
+  const bool post = isPost(request);
+  const guint64 id = ++lastId_;
+  asked_.push_back({id, target, post, userAction, byClient, signInStep});
   if (asked_.size() > 16) asked_.pop_front();
-  if (!webkit_navigation_action_is_redirect(action)) lastStart_ = target;
-  // Judged as a child frame's: the main frame's rules are the guard's, which knows the frame.
-  const kv::rules::NavigationFacts facts{.site = site_,
-                                         .page = page_,
-                                         .target = target,
-                                         .frame = kv::rules::Frame::child,
-                                         .chainStart = {},
-                                         .post = false,
-                                         .byClient = byClient,
-                                         .userAction = userAction,
-                                         .signInStep = signInStep};
+  // Without the guard no frame is told apart: each navigation meets the main frame's rule.
+  // With it, as a child frame's here: the main frame's rules are the guard's.
+  const kv::rules::NavigationFacts facts{
+      .site = site_,
+      .page = page_,
+      .target = target,
+      .frame = guardReady_ ? kv::rules::Frame::child : kv::rules::Frame::main,
+      .chainStart = {},
+      .post = post,
+      .byClient = byClient,
+      .userAction = userAction,
+      .signInStep = signInStep};
   const auto verdict = kv::rules::judgeNavigation(facts);
   if (verdict.answer != kv::rules::Navigation::allow) {
-    g_debug("navigation to %s %s: %s", originText(target).c_str(),
-            kv::rules::navigationText(verdict.answer), verdict.reason);
+    if (guardReady_) {
+      g_debug("navigation to %s %s: %s", originText(target).c_str(),
+              kv::rules::navigationText(verdict.answer), verdict.reason);
+    } else {
+      apply(target, verdict.answer, verdict.reason);
+    }
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
   }
@@ -240,7 +324,7 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
         view_,
         webkit_user_message_new(
             guard::navigationMessage,
-            g_variant_new(guard::navigationFormat, target.c_str(), siteAddress_.c_str(),
+            g_variant_new(guard::navigationFormat, id, target.c_str(), siteAddress_.c_str(),
                           pageUri_.c_str(), byClient, userAction, signInStep)),
         nullptr, nullptr, nullptr);
   }
@@ -257,7 +341,7 @@ gboolean NavigationPolicy::decideNavigation(WebKitNavigationPolicyDecision* deci
   return TRUE;
 }
 
-gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
+gboolean PageOwner::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const std::string target = uriOf(webkit_navigation_action_get_request(action));
@@ -265,11 +349,11 @@ gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decis
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   switch (kv::rules::decideNewWindow(site_, target)) {
     case kv::rules::NewWindow::mainWindow:
-      if (actions_.loadHere) actions_.loadHere(target);
+      if (hooks_.loadHere) hooks_.loadHere(target);
       break;
     case kv::rules::NewWindow::toBrowser:
       g_debug("new window for %s handed to the browser: off the site", originText(target).c_str());
-      if (actions_.toBrowser) actions_.toBrowser(target);
+      if (hooks_.openInBrowser) hooks_.openInBrowser(target);
       break;
     case kv::rules::NewWindow::refuse:
       g_debug("new window for %s refused: not a web page", originText(target).c_str());
@@ -278,24 +362,25 @@ gboolean NavigationPolicy::decideNewWindow(WebKitNavigationPolicyDecision* decis
   return TRUE;
 }
 
-gboolean NavigationPolicy::decideResponse(WebKitResponsePolicyDecision* decision) {
+gboolean PageOwner::decideResponse(WebKitResponsePolicyDecision* decision) {
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
   const std::string target = uriOf(request);
   const bool mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
   const auto frame = mainFrame ? kv::rules::Frame::main : kv::rules::Frame::child;
   if (mainFrame && judgeMainFrame(target) != kv::rules::Navigation::allow) {
-    refusedLoad_ = true;
+    load_.refused = true;
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
   }
   if (!isDownload(decision)) return FALSE;  // WebKit shows it
   // Judged by its own request: its frame, the page that started it, where its chain began.
+  const bool redirect = mainFrame && load_.redirected && target != load_.start;
   const kv::rules::DownloadFacts facts{
       .page = pageUri_,
       .frame = frame,
-      .chainStart = mainFrame ? std::string_view(loadStart_) : std::string_view(),
+      .chainStart = redirect ? std::string_view(load_.start) : std::string_view(),
       .address = target};
-  if (actions_.expectDownload && actions_.expectDownload(facts)) {
+  if (hooks_.expectDownload && hooks_.expectDownload(facts)) {
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
   } else {
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
