@@ -221,7 +221,8 @@ kv::rules::Navigation PageOwner::judgeMainFrame(const std::string& target) {
 bool PageOwner::refusedFailure(const std::string& failingUri) {
   if (load_.refused) return true;  // judged at its response already
   if (failingUri == guard::stoppedAddress ||
-      (load_.stopped && failingUri == load_.stoppedAt)) {
+      (!stoppedAt_.empty() && failingUri == stoppedAt_)) {
+    stoppedAt_.clear();
     load_.refused = true;  // judged by the guard before it was sent
     return true;
   }
@@ -247,7 +248,10 @@ bool PageOwner::guardMessage(WebKitUserMessage* message) {
   g_variant_get(parameters, "(t&su&s)", &id, &target, &answer, &reason);
   // The web process is the sender: it may only speak of the main frame's load under way, once,
   // and its reason is shown as short plain text.
-  if (id == 0 || id != load_.id || load_.stopped) {
+  // (Its word may come before the load's start is told here.)
+  const bool known = std::any_of(asked_.begin(), asked_.end(),
+                                 [&](const Asked& facts) { return facts.id == id; });
+  if (id == 0 || id < load_.id || !known || id == stoppedId_) {
     g_debug("request guard's word ignored: not the main frame's load under way");
     return true;
   }
@@ -258,8 +262,8 @@ bool PageOwner::guardMessage(WebKitUserMessage* message) {
   const auto navigation = answer == static_cast<guint32>(kv::rules::Navigation::toBrowser)
                               ? kv::rules::Navigation::toBrowser
                               : kv::rules::Navigation::refuse;
-  load_.stopped = true;
-  load_.stoppedAt = target;
+  stoppedId_ = id;
+  stoppedAt_ = target;
   apply(target, navigation, why.c_str());
   return true;
 }

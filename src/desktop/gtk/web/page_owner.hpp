@@ -98,8 +98,6 @@ class PageOwner final {
     bool byClient = false;
     bool redirected = false;
     bool refused = false;  // the rules refused it
-    bool stopped = false;  // the guard stopped a request of its chain
-    std::string stoppedAt;
   };
 
   const std::string siteAddress_;
@@ -107,6 +105,8 @@ class PageOwner final {
   const Hooks hooks_;
   std::deque<Asked> asked_;  // the latest navigation actions (any frame; a few kept)
   guint64 lastId_ = 0;
+  guint64 stoppedId_ = 0;  // the navigation whose request the guard stopped last
+  std::string stoppedAt_;  // ... and the address it stopped
   MainLoad load_;
   std::optional<kv::rules::Origin> page_;
   std::string pageUri_;        // the last web page the main frame showed
