@@ -150,6 +150,15 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
       load_.redirected = true;
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      // A load the engine makes without a request (about:blank, data:) starts while the view
+      // still names the page before it: its own facts are those of the address it shows.
+      if (!load_.redirected && now != load_.start) {
+        const Asked* facts = asked(now);
+        load_.start = now;
+        load_.id = facts ? facts->id : 0;
+        load_.userAction = facts && facts->userAction;
+        load_.byClient = facts && facts->byClient;
+      }
       if (!guardReady_ && !guardWarned_) {
         guardWarned_ = true;
         g_debug("request guard missing: every navigation is judged as the main frame's");
