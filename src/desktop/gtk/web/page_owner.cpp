@@ -69,10 +69,26 @@ std::string originText(const std::string& address) {
 
 }  // namespace
 
-PageOwner::PageOwner(std::string siteAddress, Hooks hooks)
+PageOwner::PageOwner(std::string siteAddress, std::unique_ptr<Downloads> downloads, Hooks hooks)
     : siteAddress_(std::move(siteAddress)),
       site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)),
+      downloads_(std::move(downloads)) {}
+
+PageOwner::~PageOwner() {
+  signals_.clear();
+  windows_.reset();
+}
+
+void PageOwner::attachWindow(GtkWindow* window) {
+  // window.open: judged at the first request; nothing is made for it before.
+  if (!view_ || !kv::rules::originOf(siteAddress_)) return;
+  windows_ = std::make_unique<WindowRequests>(
+      site_, view_, window,
+      WindowRequests::Actions{.loadHere = hooks_.loadHere, .toBrowser = hooks_.openInBrowser});
+}
+
+void PageOwner::windowClosed() { windows_.reset(); }
 
 void PageOwner::attach(WebKitWebView* view) {
   view_ = view;
@@ -96,6 +112,23 @@ void PageOwner::attach(WebKitWebView* view) {
         webkit_policy_decision_ignore(decision);
         return gboolean(TRUE);
       }));
+  signals_.push_back(connect(view, "load-failed",
+                             [this](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error) {
+                               return gboolean(loadFailed(uri, error));
+                             }));
+  signals_.push_back(connect(
+      view, "context-menu",
+      [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
+        try {
+          if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
+        } catch (...) {
+          logCaught(G_LOG_DOMAIN, "adapting the context menu");
+        }
+        return gboolean(FALSE);  // the menu shows
+      }));
+  signals_.push_back(connect(
+      webkit_web_view_get_context(view), "download-started",
+      [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
   signals_.push_back(
       connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
         try {
@@ -239,6 +272,54 @@ bool PageOwner::refusedFailure(const std::string& failingUri) {
   return load_.refused;
 }
 
+bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
+  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
+  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
+  // error page would replace the site.
+  bool refused = false;
+  try {
+    refused = refusedFailure(failingUri ? failingUri : "");
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "checking a failed load");
+  }
+  const auto ended = [this](bool errorPage) {
+    if (hooks_.loadFailed) hooks_.loadFailed(errorPage);
+  };
+  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    g_debug("failed load hidden: %s",
+            refused ? "the rules kept it out of the window" : "not an address the view shows");
+    ended(false);
+    return true;
+  }
+  // A network failure shows the window's recovery page, whose load is the one that ends this.
+  try {
+    if (hooks_.showRecoveryPage && hooks_.showRecoveryPage(failingUri ? failingUri : "", error)) {
+      ended(false);
+      return true;
+    }
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "recovering a failed load");
+  }
+  const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  ended(!cancelled);
+  return false;  // WebKit shows its error page
+}
+
+void PageOwner::downloadStarted(WebKitDownload* download) {
+  try {
+    if (downloads_ && view_ && webkit_download_get_web_view(download) == view_) {
+      downloads_->started(download);
+      return;
+    }
+    g_debug("download cancelled: not from this window's view");
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "starting a download");
+  }
+  webkit_download_cancel(download);
+}
+
 bool PageOwner::guardMessage(WebKitUserMessage* message) {
   const char* name = webkit_user_message_get_name(message);
   if (g_strcmp0(name, guard::readyMessage) == 0) {
@@ -362,7 +443,7 @@ gboolean PageOwner::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   switch (kv::rules::decideNewWindow(site_, target)) {
     case kv::rules::NewWindow::mainWindow:
-      if (hooks_.loadHere) hooks_.loadHere(target);
+      load(target);  // the page's own navigation, judged as such
       break;
     case kv::rules::NewWindow::toBrowser:
       g_debug("new window for %s handed to the browser: off the site", originText(target).c_str());
@@ -393,7 +474,7 @@ gboolean PageOwner::decideResponse(WebKitResponsePolicyDecision* decision) {
       .frame = frame,
       .chainStart = redirect ? std::string_view(load_.start) : std::string_view(),
       .address = target};
-  if (hooks_.expectDownload && hooks_.expectDownload(facts)) {
+  if (downloads_ && downloads_->admit(facts)) {
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
   } else {
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

@@ -3,12 +3,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "desktop/gtk/web/downloads.hpp"
+#include "desktop/gtk/web/window_requests.hpp"
 #include "rules/downloads.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/sign_in.hpp"
@@ -17,10 +20,11 @@ namespace kv::desktop::gtk {
 
 // The one owner of the main view's page: it keeps the main frame's story (which address it
 // loads, the navigation id and facts it began with, whether it was redirected) and alone
-// answers what the engine asks about the page: navigations, responses, new windows (through
-// WindowRequests), downloads and their context-menu links (through Downloads), permissions
-// and password dialogs (through PageRequests), and the page script's links. The rules in
-// kv::rules decide; the owner reaches the window only through its Hooks. UI thread only.
+// answers what the engine asks about the page: navigations, responses, failed loads, new
+// windows (through WindowRequests, its part, which shows the sign-in popup), downloads and
+// their context-menu links (through Downloads, its part), and the page script's links. The
+// rules in kv::rules decide; the owner reaches the window only through its Hooks. UI thread
+// only.
 //
 // WebKit does not say which frame a navigation action is for. So each navigation's facts,
 // with an id, go ahead to the client's web-process extension, the request guard, which judges
@@ -35,23 +39,35 @@ class PageOwner final {
   struct Hooks {
     // An address for the default browser.
     std::function<void(const std::string& url)> openInBrowser;
-    // A load of the window's own (a new window of the site).
+    // The client's own load of a site address in the window (a window.open of the site).
     std::function<void(const std::string& url)> loadHere;
-    // A response is to become a download: true when it may (its facts but the site's).
-    std::function<bool(const kv::rules::DownloadFacts& facts)> expectDownload;
     // The user's sign-in list (read at the first question, not at start).
     std::function<std::vector<kv::rules::SignInHost>()> signInHosts;
     // A record for the client's log: something the user should know went wrong.
     std::function<void(const std::string& message, const std::string& reason)> warn;
+    // A failed main-frame load the rules leave in the window: the window's recovery page
+    // replaces the engine's error page when it returns true.
+    std::function<bool(const std::string& failingUri, const GError* error)> showRecoveryPage;
+    // How a failed main-frame load ended: true when the engine's error page shows; false
+    // when the page shown stays or the recovery page replaced it.
+    std::function<void(bool errorPage)> loadFailed;
   };
 
-  // siteAddress: the window's first address, whose origin is the site's.
-  PageOwner(std::string siteAddress, Hooks hooks);
+  // siteAddress: the window's first address, whose origin is the site's; downloads: the
+  // view's downloads, a part of the owner from now on.
+  PageOwner(std::string siteAddress, std::unique_ptr<Downloads> downloads, Hooks hooks);
   PageOwner(const PageOwner&) = delete;
   PageOwner& operator=(const PageOwner&) = delete;
 
-  // The view it answers for: its policy, load and guard signals are connected here.
+  ~PageOwner();
+
+  // The view it answers for: its policy, load, context-menu and guard signals, and its web
+  // context's downloads, are connected here.
   void attach(WebKitWebView* view);
+  // The window the view sits in: new windows of the page are asked for from now on (a sign-in
+  // popup is its child). Until windowClosed().
+  void attachWindow(GtkWindow* window);
+  void windowClosed();
 
   // The client itself loads uri into the view; withSound: the user picked the page to watch,
   // so its media may start with sound (kv::rules::decideAutoplay says where).
@@ -59,12 +75,15 @@ class PageOwner final {
   // A link of the page that the page script handed over (the user's click): a sign-in step
   // loads here, as the user's navigation; anything else goes to the browser.
   void followLink(const std::string& url);
+ private:
   // From the view's load-failed: true when the failed load of failingUri is one the rules keep
   // out of the window (sent to the browser where they say so), so no error page may replace
   // the page shown now.
   bool refusedFailure(const std::string& failingUri);
+  // The view's load-failed: TRUE when no engine error page is to show.
+  bool loadFailed(const gchar* failingUri, const GError* error);
+  void downloadStarted(WebKitDownload* download);
 
- private:
   void loadChanged(WebKitLoadEvent event);
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   gboolean decideNavigation(WebKitNavigationPolicyDecision* decision);
@@ -117,6 +136,8 @@ class PageOwner final {
   bool guardWarned_ = false;
   mutable std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
+  std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<WindowRequests> windows_;  // while the window is there
   std::vector<SignalConnection> signals_;
   GObjectPtr<WebKitWebsitePolicies> withSound_;  // made for the first load picked with sound
 };

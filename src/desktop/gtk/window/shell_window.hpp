@@ -13,14 +13,12 @@
 #include "desktop/gtk/alerts/unread_watch.hpp"
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
-#include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/page_owner.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
-#include "desktop/gtk/web/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
 
@@ -66,9 +64,7 @@ class ShellWindow final : public Window {
   bool onDeleteEvent();
   void onDestroy();
   void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event);
-  bool onLoadFailed(const gchar* failingUri, GError* error);
   void onScriptMessage(WebKitJavascriptResult* result);
-  void onDownloadStarted(WebKitDownload* download);
   void deliverPageMessage(const std::string& message);
   void openInBrowser(const std::string& url);
 
@@ -105,7 +101,6 @@ class ShellWindow final : public Window {
   std::unique_ptr<PageOwner> owner_;
   std::unique_ptr<PageRequests> pageRequests_;
   std::unique_ptr<ViewDrops> drops_;
-  std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<SpellChecking> spelling_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
@@ -113,7 +108,6 @@ class ShellWindow final : public Window {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<WindowState> memory_;
-  std::unique_ptr<WindowRequests> requests_;
 };
 
 }  // namespace kv::desktop::gtk
