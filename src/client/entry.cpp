@@ -122,6 +122,9 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   window.onPageMessage([&openInBrowser, &latestUpdate, &pageOpens](const std::string& message) {
     handlePageMessage(message, openInBrowser, latestUpdate, &pageOpens);
   });
+  window.onOpenInBrowser([&openInBrowser, &pageOpens](const std::string& url) {
+    openLink(url, openInBrowser, &pageOpens);
+  });
   const ShowPage showPage = makeShowPage(window, siteBase);
   // What the tray's first entry does (the window comes back as it was left), with the
   // launcher's token so that the desktop lets it to the front.

@@ -65,10 +65,12 @@ class Window {
   // reaction (destroying the window), which a cancel stops.
   virtual void onClosing(std::function<void(CloseEvent&)> hook) = 0;
   // Every text the client's own page script posts on the "external" channel (non-strings as
-  // their JSON text), and "kv:open:" + an address that a navigation or a new window in this
-  // window sends to the browser. Never from the page's own scripts or its frames, never over
-  // 64 KiB. Set once, before the shell runs.
+  // their JSON text) that the window does not answer itself. Never from the page's own
+  // scripts or its frames, never over 64 KiB. Set once, before the shell runs.
   virtual void onPageMessage(std::function<void(const std::string& message)> handler) = 0;
+  // Every address that a navigation, a new window or a link of the page in this window sends
+  // to the default browser. Set once, before the shell runs.
+  virtual void onOpenInBrowser(std::function<void(const std::string& url)> handler) = 0;
 };
 
 }  // namespace kv::desktop

@@ -7,4 +7,11 @@ bool mayAuthenticate(const AuthenticationFacts& facts) {
   return facts.forProxy || isOfOrigin(facts.challenger, facts.site);
 }
 
+bool mayAuthenticateInPopup(std::string_view challenger, std::string_view mainFrameLoad,
+                            bool forProxy) {
+  const auto load = originOf(mainFrameLoad);
+  if (!load) return false;
+  return forProxy || isOfOrigin(challenger, *load);
+}
+
 }  // namespace kv::rules

@@ -19,4 +19,11 @@ struct AuthenticationFacts {
 // the dialog a network behind such a proxy never shows the site.
 bool mayAuthenticate(const AuthenticationFacts& facts);
 
+// In the sign-in popup there is no site to trust: only the popup's own main-frame load of a web
+// page may ask, from that load's origin (the provider the user signs in with), or the user's
+// proxy during that load; a frame of any origin, or anything once the load has ended, is
+// cancelled. (What is typed there is never remembered: the adapter's part.)
+bool mayAuthenticateInPopup(std::string_view challenger, std::string_view mainFrameLoad,
+                            bool forProxy);
+
 }  // namespace kv::rules

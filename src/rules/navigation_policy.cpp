@@ -1,7 +1,5 @@
 #include "rules/navigation_policy.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "rules/internal_scheme.hpp"
@@ -23,18 +21,6 @@ std::optional<Target> targetOf(std::string_view address) {
 }
 
 }  // namespace
-
-bool sameHost(std::string_view a, std::string_view b) {
-  return !a.empty() && a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-std::string hostWithPort(std::string_view address) {
-  const auto target = targetOf(address);
-  return target ? target->host : std::string();
-}
 
 NavigationVerdict judgeNavigation(const NavigationFacts& facts) {
   const auto target = targetOf(facts.target);
@@ -62,8 +48,6 @@ NavigationVerdict judgeNavigation(const NavigationFacts& facts) {
   return {Navigation::toBrowser, facts.chainStart.empty() ? "off the site, the user's action"
                                                           : "a redirect that began off the site"};
 }
-
-Navigation decideNavigation(const NavigationFacts& facts) { return judgeNavigation(facts).answer; }
 
 const char* navigationText(Navigation answer) {
   switch (answer) {

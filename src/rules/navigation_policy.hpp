@@ -34,6 +34,12 @@ struct NavigationFacts {
   bool signInStep = false;
 };
 
+// An answer with its reason in a few words, for the debug log ("not a web document").
+struct NavigationVerdict {
+  Navigation answer;
+  const char* reason;
+};
+
 // A child frame goes where it likes, except to the internal page origin. The main frame stays
 // on http(s) pages of the site's origin or of the page it shows, and follows a redirect to
 // anywhere only when the chain began on the site, and takes the steps of a sign-in through a
@@ -41,13 +47,6 @@ struct NavigationFacts {
 // window alone: a GET the user started goes to the browser, a POST or a navigation without the
 // user's action nowhere. Other schemes are refused. The internal page origin is loaded only by
 // the client itself.
-Navigation decideNavigation(const NavigationFacts& facts);
-
-// The same answer with its reason in a few words, for the debug log ("not a web document").
-struct NavigationVerdict {
-  Navigation answer;
-  const char* reason;
-};
 NavigationVerdict judgeNavigation(const NavigationFacts& facts);
 
 // The words for an answer in the debug log: "allowed", "handed to the browser", "refused".
@@ -63,12 +62,5 @@ enum class NewWindow {
 // window, any other http(s) address in the browser. (Which scripts may open windows at all is
 // the web engine's pop-up rule: only on the user's action.)
 NewWindow decideNewWindow(const Origin& site, std::string_view target);
-
-// Whether two hosts with their ports are the same, without regard to letter case; an empty
-// host is no one's. (The download rule's; navigations compare origins.)
-bool sameHost(std::string_view a, std::string_view b);
-
-// The host of an address with its port ("X:8080"), empty when it has none or does not parse.
-std::string hostWithPort(std::string_view address);
 
 }  // namespace kv::rules

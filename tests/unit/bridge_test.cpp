@@ -96,6 +96,62 @@ TEST(PageBridge, TheSameMessageTwiceOpensTwice) {
             (Opened{"https://X/dl", "https://X/dl"}));
 }
 
+TEST(PageBridge, ReadsWhatEachMessageAsks) {
+  struct Row {
+    std::string message;
+    PageRequest::Kind kind;
+    std::string url;
+  };
+  const Row rows[] = {
+      {"kv:update", PageRequest::Kind::update, ""},
+      {"kv:open:https://X/p?q#f", PageRequest::Kind::open, "https://X/p?q#f"},
+      {"kv:open:", PageRequest::Kind::open, ""},
+      {"kv:open:kv:update", PageRequest::Kind::open, "kv:update"},
+      {"kv:update ", PageRequest::Kind::none, ""},
+      {"KV:OPEN:https://X", PageRequest::Kind::none, ""},
+      {" kv:open:https://X", PageRequest::Kind::none, ""},
+      {"hello", PageRequest::Kind::none, ""},
+  };
+  for (const Row& row : rows) {
+    const PageRequest request = readPageMessage(row.message);
+    EXPECT_EQ(request.kind, row.kind) << row.message;
+    EXPECT_EQ(request.url, row.url) << row.message;
+  }
+}
+
+// A link handed over as a typed request (a navigation or a window sent to the browser) meets
+// the same check as the page's "kv:open:" message, and the same limit.
+TEST(PageBridge, ALinkRequestOpensOnlyWhatTheSameMessageWould) {
+  for (const Case& c : cases()) {
+    if (!c.message.starts_with("kv:open:")) continue;
+    const std::string url = c.message.substr(8);
+    for (const bool bind : {true, false}) {
+      fake::Journal journal;
+      OpenInBrowser opener;
+      if (bind) {
+        opener.bind([&](const std::string& opened) -> desktop::Error {
+          journal.add(opened);
+          return std::nullopt;
+        });
+      }
+      openLink(url, opener);
+      EXPECT_EQ(journal.events(), bind ? c.opened : Opened{}) << url;
+    }
+  }
+  fake::Journal journal;
+  OpenInBrowser opener;
+  opener.bind([&](const std::string& opened) -> desktop::Error {
+    journal.add(opened);
+    return std::nullopt;
+  });
+  OpenLimit::Clock::time_point now{};
+  OpenLimit limit([&now] { return now; });
+  for (int i = 0; i < 10; ++i) openLink("mailto:x", opener, &limit);
+  for (int i = 0; i < 10; ++i) openLink("https://X/" + std::to_string(i), opener, &limit);
+  EXPECT_EQ(journal.events(),
+            (Opened{"https://X/0", "https://X/1", "https://X/2", "https://X/3", "https://X/4"}));
+}
+
 // Messages are handled on tasks of their own while the monitor replaces the known update.
 TEST(PageBridge, UpdateMessagesOpenWhicheverUpdateTheLoadReturns) {
   fake::Journal journal;

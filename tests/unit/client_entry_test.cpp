@@ -243,6 +243,7 @@ TEST(Entry, BuildsEverythingInOrderBeforeTheShellRuns) {
       "createApp",
       "app.createWindow main http://127.0.0.1:1/app/",
       "window.onPageMessage",
+      "window.onOpenInBrowser",
       "app.createTray",
   };
   const Events events = run.journal.eventsExcept({"window.runScript"});

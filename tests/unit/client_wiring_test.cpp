@@ -130,6 +130,7 @@ class ProbeWindow final : public desktop::Window {
   void runScript(const std::string&) override {}
   void onClosing(std::function<void(desktop::CloseEvent&)>) override {}
   void onPageMessage(std::function<void(const std::string&)>) override {}
+  void onOpenInBrowser(std::function<void(const std::string&)>) override {}
 
   desktop::CloseEvent* closing = nullptr;
   Events calls;

@@ -124,6 +124,21 @@ class FakeWindow final : public desktop::Window {
     pageMessage_ = std::move(handler);
     journal_.add("window.onPageMessage");
   }
+  void onOpenInBrowser(std::function<void(const std::string&)> handler) override {
+    std::lock_guard lock(mutex_);
+    openInBrowser_ = std::move(handler);
+    journal_.add("window.onOpenInBrowser");
+  }
+
+  // The window sends an address to the browser (a navigation, a new window, a link).
+  void sendToBrowser(const std::string& url) {
+    std::function<void(const std::string&)> handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = openInBrowser_;
+    }
+    if (handler) handler(url);
+  }
 
   // The client's page script posts a message on the host channel.
   void postMessage(const std::string& message) {
@@ -164,6 +179,7 @@ class FakeWindow final : public desktop::Window {
   std::string lastScript_;
   std::vector<std::function<void(desktop::CloseEvent&)>> hooks_;
   std::function<void(const std::string&)> pageMessage_;
+  std::function<void(const std::string&)> openInBrowser_;
 };
 
 class FakeMenuItem final : public desktop::MenuItem {

@@ -109,7 +109,7 @@ TEST(NavigationPolicy, NavigationStaysOnTheSiteAndSendsOnlyTheUsersToTheBrowser)
                                 .byClient = c.byClient,
                                 .userAction = c.userAction,
                                 .signInStep = c.signInStep};
-    EXPECT_EQ(decideNavigation(facts), c.expected) << c.name;
+    EXPECT_EQ(judgeNavigation(facts).answer, c.expected) << c.name;
   }
 }
 

@@ -61,6 +61,28 @@ TEST(Authentication, OnlyTheSitesOwnMainFrameLoadAsks) {
   }
 }
 
+TEST(Authentication, InTheSignInPopupOnlyItsOwnMainFrameLoadMayAsk) {
+  struct Case {
+    const char* challenger;
+    const char* mainFrameLoad;
+    bool forProxy;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://id.test", "https://id.test/login", false, true},
+      {"https://id.test:444", "https://id.test/login", false, false},
+      {"https://third.test", "https://id.test/login", false, false},  // a frame of another host
+      {"https://id.test", "", false, false},                          // the page has loaded
+      {"https://id.test", "about:blank", false, false},
+      {"http://proxy.test:3128", "https://id.test/login", true, true},
+      {"http://proxy.test:3128", "", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mayAuthenticateInPopup(c.challenger, c.mainFrameLoad, c.forProxy), c.allowed)
+        << c.challenger << " during " << c.mainFrameLoad;
+  }
+}
+
 TEST(PagePrint, OnlyTheSitesMainFrameRightAfterTheUser) {
   struct Case {
     const char* page;

@@ -7,6 +7,7 @@
 #include "desktop/gtk/base/client_settings.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/memory_settings.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/web_context.hpp"
@@ -14,7 +15,6 @@
 #include "desktop/gtk/window/first_size.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
-#include "rules/navigation_policy.hpp"
 #include "rules/origin.hpp"
 #include "rules/page_messages.hpp"
 
@@ -123,22 +123,18 @@ void ShellWindow::deliverPageMessage(const std::string& message) {
   if (handler) handler(message);
 }
 
-bool ShellWindow::isSignInStep(const std::string& target) {
-  const auto site = kv::rules::originOf(settings_.url);
-  if (!site) return false;
-  if (!signInHosts_) signInHosts_ = ClientSettings::forApp(shell_.appId).signInHosts();
-  return kv::rules::isSignInStep(*site, committedUri_, target, *signInHosts_);
+void ShellWindow::onOpenInBrowser(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(mutex_);
+  openInBrowser_ = std::move(handler);
 }
 
-bool ShellWindow::loadsSignInLink(const std::string& message) {
-  if (!view_ || !message.starts_with(kv::rules::openMessagePrefix)) return false;
-  const std::string target = message.substr(kv::rules::openMessagePrefix.size());
-  if (!isSignInStep(target)) return false;
-  const auto origin = kv::rules::originOf(target);
-  g_debug("link loaded in the window: %s is the site or on the sign-in list",
-          origin ? origin->text().c_str() : "");
-  load(target, false);
-  return true;
+void ShellWindow::openInBrowser(const std::string& url) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = openInBrowser_;
+  }
+  if (handler) handler(url);
 }
 
 void ShellWindow::build() {
@@ -161,30 +157,36 @@ void ShellWindow::build() {
       });
   PageAlerts::grantSite(context, settings_.site);  // before the first view starts a web process
 
-  // The window's initial address is the site's: its origin is the one web content may stay on.
-  policy_ = std::make_unique<NavigationPolicy>(
-      settings_.url,
-      NavigationPolicy::Actions{
-          .toBrowser =
-              [this](const std::string& url) {
-                deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
-              },
-          .loadHere =
-              [this](const std::string& url) {
-                if (view_) webkit_web_view_load_uri(view_, url.c_str());
-              },
-          .expectDownload =
-              [this](const kv::rules::DownloadFacts& facts) { return downloads_->admit(facts); },
-          .isSignInStep = [this](const std::string& target) { return isSignInStep(target); }});
   const kv::rules::Origin siteOrigin =
       kv::rules::originOf(settings_.site).value_or(kv::rules::Origin{});
   pageRequests_ = std::make_unique<PageRequests>(siteOrigin);
-  downloads_ = std::make_unique<Downloads>(
+  auto downloads = std::make_unique<Downloads>(
       siteOrigin,
       [this](std::string id, std::string title, std::string body) {
         if (alerts_) alerts_->postNotice(id, title, body);
       },
       [this] { return pageRequests_->userAction().take(kDownloadAfterUser); });
+  // The window's initial address is the site's: its origin is the one web content may stay on.
+  owner_ = std::make_unique<PageOwner>(
+      settings_.url, std::move(downloads),
+      PageOwner::Hooks{
+          .openInBrowser = [this](const std::string& url) { openInBrowser(url); },
+          .loadHere = [this](const std::string& url) { load(url, false); },
+          .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
+          .warn = [this](const std::string& message,
+                         const std::string& reason) { shell_.app.warn(message, reason); },
+          .showRecoveryPage =
+              [this](const std::string& failingUri, const GError* error) {
+                return recovery_ && recovery_->loadFailed(failingUri.c_str(), error);
+              },
+          .loadFailed =
+              [this](bool errorPage) {
+                if (errorPage) {
+                  loadFailed_ = true;
+                } else {
+                  loadCancelled_ = true;
+                }
+              }});
 
   contentManager_.reset(webkit_user_content_manager_new());
   // Only in the client's own world: the page's scripts and frames never see the channel.
@@ -210,32 +212,14 @@ void ShellWindow::build() {
   signals_.push_back(
       connect(view_, "load-changed",
               [this](WebKitWebView* view, WebKitLoadEvent event) { onLoadChanged(view, event); }));
-  signals_.push_back(connect(view_, "load-failed",
-                             [this](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error) {
-                               return gboolean(onLoadFailed(uri, error));
-                             }));
   signals_.push_back(connect(contentManager_.get(), "script-message-received::external",
                              [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
                                onScriptMessage(result);
                              }));
-  signals_.push_back(connect(
-      view_, "decide-policy",
-      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-        return gboolean(onDecidePolicy(decision, type));
-      }));
-  policy_->attach(view_);
-  signals_.push_back(connect(
-      view_, "context-menu",
-      [this](WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
-        if (downloads_) downloads_->adaptContextMenu(view, menu, hit);
-        return gboolean(FALSE);  // the menu shows
-      }));
-  signals_.push_back(connect(
-      context, "download-started",
-      [this](WebKitWebContext*, WebKitDownload* download) { onDownloadStarted(download); }));
+  owner_->attach(view_);
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
-  policy_->clientLoads(*target, withSound);
+  owner_->clientLoads(*target, withSound);
   webkit_web_view_load_uri(view_, target->c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -282,15 +266,7 @@ void ShellWindow::build() {
   pointer_ = std::make_unique<PointerSteering>(view_);
   fullScreenBar_ = std::make_unique<FullScreenBar>(window, menuBar);
 
-  // window.open: judged at the first request; nothing is made for it before.
-  if (const auto site = kv::rules::originOf(settings_.url)) {
-    auto toBrowser = [this](const std::string& url) {
-      deliverPageMessage(std::string(kv::rules::openMessagePrefix) + url);
-    };
-    auto loadHere = [this](const std::string& url) { load(url, false); };
-    requests_ = std::make_unique<WindowRequests>(*site, view_, window,
-                                                 WindowRequests::Actions{loadHere, toBrowser});
-  }
+  owner_->attachWindow(window);
   unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
   unread_->attach(view_, window);
   signals_.push_back(connect(window_, "delete-event",
@@ -328,7 +304,7 @@ void ShellWindow::presentFromNotification(const std::string& activationToken) {
 void ShellWindow::load(const std::string& url, bool withSound) {
   // Only the first address can be a fault: later ones come from the same site base.
   if (const auto target = resolveWindowUrl(url)) {
-    policy_->clientLoads(*target, withSound);
+    owner_->clientLoads(*target, withSound);
     webkit_web_view_load_uri(view_, target->c_str());
   }
 }
@@ -388,7 +364,7 @@ bool ShellWindow::onDeleteEvent() {
 }
 
 void ShellWindow::onDestroy() {
-  requests_.reset();
+  if (owner_) owner_->windowClosed();
   memory_.reset();
   recovery_.reset();
   backdrop_.reset();
@@ -397,18 +373,13 @@ void ShellWindow::onDestroy() {
 }
 
 void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
-  if (policy_) policy_->loadChanged(view, event);
   if (event == WEBKIT_LOAD_STARTED) {
     loadFailed_ = false;
     loadCancelled_ = false;
     if (recovery_) recovery_->loadStarted();
     return;
   }
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    hasDocument_ = true;
-    const gchar* uri = webkit_web_view_get_uri(view);
-    committedUri_ = uri ? uri : "";
-  }
+  if (event == WEBKIT_LOAD_COMMITTED) hasDocument_ = true;
   if (event != WEBKIT_LOAD_FINISHED) return;
   hasDocument_ = true;
   if (recovery_) recovery_->loadFinished();
@@ -426,41 +397,6 @@ void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
   if (!firstLoadEnded_ && !loadCancelled_) firstLoadEnded(loadFailed_);
 }
 
-bool ShellWindow::onLoadFailed(const gchar* failingUri, GError* error) {
-  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
-  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
-  // error page would replace the site.
-  bool refused = false;
-  try {
-    refused = policy_ && policy_->refusedFailure(failingUri ? failingUri : "");
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "checking a failed load");
-  }
-  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    g_debug("failed load hidden: %s",
-            refused ? "the rules kept it out of the window" : "not an address the view shows");
-    loadCancelled_ = true;
-    return true;
-  }
-  // A network failure shows our offline page, whose load is the one that ends this one.
-  try {
-    if (recovery_ && recovery_->loadFailed(failingUri, error)) {
-      loadCancelled_ = true;
-      return true;
-    }
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "recovering a failed load");
-  }
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-    loadCancelled_ = true;
-  } else {
-    loadFailed_ = true;
-  }
-  return false;  // WebKit shows its error page
-}
-
 void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
@@ -471,33 +407,12 @@ void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
     g_debug("page message dropped: %zu bytes, over the limit", message.size());
     return;
   }
-  if (loadsSignInLink(message)) return;
+  // A link the page script handed over is the page owner's to answer.
+  if (message.starts_with(kv::rules::openMessagePrefix)) {
+    if (owner_) owner_->followLink(message.substr(kv::rules::openMessagePrefix.size()));
+    return;
+  }
   deliverPageMessage(message);
-}
-
-bool ShellWindow::onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  try {
-    if (policy_) return policy_->decide(decision, type);
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "deciding a navigation");
-  }
-  // Whatever went wrong, nothing goes ahead undecided.
-  g_debug("navigation ignored: no policy could decide it");
-  webkit_policy_decision_ignore(decision);
-  return true;
-}
-
-void ShellWindow::onDownloadStarted(WebKitDownload* download) {
-  try {
-    if (downloads_ && webkit_download_get_web_view(download) == view_) {
-      downloads_->started(download);
-      return;
-    }
-    g_debug("download cancelled: not from this window's view");
-  } catch (...) {
-    logCaught(G_LOG_DOMAIN, "starting a download");
-  }
-  webkit_download_cancel(download);
 }
 
 }  // namespace kv::desktop::gtk

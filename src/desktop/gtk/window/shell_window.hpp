@@ -13,9 +13,8 @@
 #include "desktop/gtk/alerts/unread_watch.hpp"
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
-#include "desktop/gtk/web/downloads.hpp"
-#include "desktop/gtk/web/navigation_policy.hpp"
 #include "desktop/gtk/web/page_backdrop.hpp"
+#include "desktop/gtk/web/page_owner.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
@@ -24,10 +23,8 @@
 #include "desktop/gtk/window/full_screen_bar.hpp"
 #include "desktop/gtk/window/page_keys.hpp"
 #include "desktop/gtk/window/page_steering.hpp"
-#include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
-#include "rules/sign_in.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -54,6 +51,7 @@ class ShellWindow final : public Window {
   void runScript(const std::string& script) override;
   void onClosing(std::function<void(CloseEvent&)> hook) override;
   void onPageMessage(std::function<void(const std::string&)> handler) override;
+  void onOpenInBrowser(std::function<void(const std::string&)> handler) override;
 
   // UI thread only, from here on.
   // Makes the native window and starts loading the stored URL; a URL that cannot be parsed
@@ -70,16 +68,9 @@ class ShellWindow final : public Window {
   bool onDeleteEvent();
   void onDestroy();
   void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event);
-  bool onLoadFailed(const gchar* failingUri, GError* error);
   void onScriptMessage(WebKitJavascriptResult* result);
-  bool onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  void onDownloadStarted(WebKitDownload* download);
   void deliverPageMessage(const std::string& message);
-  // Whether the main window may go to target as a step of a sign-in through a provider on
-  // the user's sign-in list (read at the first question, not at start).
-  bool isSignInStep(const std::string& target);
-  // A "kv:open:" link the page script diverted that is such a step: loaded here instead.
-  bool loadsSignInLink(const std::string& message);
+  void openInBrowser(const std::string& url);
 
   void storeAndLoad(const std::string& url, bool withSound);
   void load(const std::string& url, bool withSound);
@@ -99,6 +90,7 @@ class ShellWindow final : public Window {
   std::string lastScript_;
   std::vector<std::function<void(CloseEvent&)>> hooks_;
   std::function<void(const std::string&)> pageMessage_;
+  std::function<void(const std::string&)> openInBrowser_;
 
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   WebKitWebView* view_ = nullptr;
@@ -110,10 +102,9 @@ class ShellWindow final : public Window {
   bool hasDocument_ = false;
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
-  std::unique_ptr<NavigationPolicy> policy_;
+  std::unique_ptr<PageOwner> owner_;
   std::unique_ptr<PageRequests> pageRequests_;
   std::unique_ptr<ViewDrops> drops_;
-  std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<SpellChecking> spelling_;
   std::vector<SignalConnection> signals_;
   std::unique_ptr<PageAlerts> alerts_;
@@ -125,9 +116,6 @@ class ShellWindow final : public Window {
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<PageBackdrop> backdrop_;
   std::unique_ptr<WindowState> memory_;
-  std::unique_ptr<WindowRequests> requests_;
-  std::string committedUri_;  // the address of the document the view shows now
-  std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
 };
 
 }  // namespace kv::desktop::gtk

@@ -1,5 +1,5 @@
-#define G_LOG_DOMAIN "kv-window-window-requests"
-#include "desktop/gtk/window/window_requests.hpp"
+#define G_LOG_DOMAIN "kv-web-window-requests"
+#include "desktop/gtk/web/window_requests.hpp"
 
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/new_windows.hpp"

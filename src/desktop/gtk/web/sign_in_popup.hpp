@@ -17,7 +17,9 @@ namespace kv::desktop::gtk {
 // Until the owner accepts it (show()), nothing of it is on screen and its first navigation
 // is held, so an address that turns out to be a tab for the browser is never fetched here.
 // Once shown, the flow goes where the provider takes it; it gets no downloads, no
-// permissions, no notifications, no page script and no channel to the client. UI thread only.
+// permissions, no notifications, no page script and no channel to the client; a password
+// dialog only for its own main-frame load, from that load's origin. It is the popup view's
+// one owner: every question the engine asks about it is answered here. UI thread only.
 class SignInPopup final {
  public:
   struct Hooks {
@@ -54,6 +56,8 @@ class SignInPopup final {
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void applyNavigation(WebKitNavigationPolicyDecision* decision);
   void updateTitle();
+  // True: the engine's password dialog, with nothing remembered; otherwise cancelled.
+  bool authenticate(WebKitAuthenticationRequest* request);
   void closedOnce();
 
   WebKitWebView* const opener_;  // the main view, which outlives its popups
@@ -63,6 +67,7 @@ class SignInPopup final {
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GtkWidget* window_ = nullptr;  // made by show(); owned by GTK's list of toplevels
   bool accepted_ = false;
+  bool provisional_ = false;  // the popup's next document is on its way
   bool closed_ = false;
   // Navigations asked for before the popup was accepted.
   std::vector<GObjectPtr<WebKitPolicyDecision>> held_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/gtk/window/window_requests.hpp"
+#include "desktop/gtk/web/window_requests.hpp"
 #include "main_loop.hpp"
 #include "rules/origin.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
-#include "desktop/gtk/window/sign_in_popup.hpp"
+#include "desktop/gtk/web/sign_in_popup.hpp"
 #include "rules/origin.hpp"
 
 namespace kv::desktop::gtk {
@@ -23,7 +23,7 @@ class WindowRequests final {
  public:
   struct Actions {
     std::function<void(const std::string& url)> loadHere;   // in the main window
-    std::function<void(const std::string& url)> toBrowser;  // as "kv:open:"
+    std::function<void(const std::string& url)> toBrowser;  // to the default browser
   };
 
   WindowRequests(kv::rules::Origin site, WebKitWebView* view, GtkWindow* window, Actions actions);

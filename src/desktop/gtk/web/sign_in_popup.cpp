@@ -1,11 +1,12 @@
-#define G_LOG_DOMAIN "kv-window-sign-in-popup"
-#include "desktop/gtk/window/sign_in_popup.hpp"
+#define G_LOG_DOMAIN "kv-web-sign-in-popup"
+#include "desktop/gtk/web/sign_in_popup.hpp"
 
 #include <algorithm>
 
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 
+#include "rules/authentication.hpp"
 #include "rules/new_windows.hpp"
 #include "rules/origin.hpp"
 
@@ -94,6 +95,20 @@ SignInPopup::SignInPopup(WebKitWebView* opener, std::string target, Hooks hooks)
         g_debug("notification dropped: from the sign-in popup");
         return TRUE;
       }));
+  signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
+    provisional_ = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+  }));
+  signals_.push_back(connect(view, "authenticate",
+                             [this](WebKitWebView*, WebKitAuthenticationRequest* request) {
+                               bool allowed = false;
+                               try {
+                                 allowed = authenticate(request);
+                               } catch (...) {
+                                 logCaught(G_LOG_DOMAIN, "judging a popup's password request");
+                               }
+                               if (!allowed) webkit_authentication_request_cancel(request);
+                               return gboolean(!allowed);
+                             }));
   signals_.push_back(connect(view, "enter-fullscreen", [](WebKitWebView*) -> gboolean {
     g_debug("full screen refused: the sign-in popup gets none");
     return TRUE;
@@ -161,6 +176,26 @@ void SignInPopup::updateTitle() {
   // The host (with a port that is not the default) is what the user checks before signing in.
   const std::string text = origin->text();
   gtk_window_set_title(GTK_WINDOW(window_), text.substr(origin->scheme.size() + 3).c_str());
+}
+
+bool SignInPopup::authenticate(WebKitAuthenticationRequest* request) {
+  std::string challenger;
+  if (WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request)) {
+    GCharPtr text(webkit_security_origin_to_string(origin));
+    challenger = text ? text.get() : "";
+    webkit_security_origin_unref(origin);
+  }
+  const gchar* loading = provisional_ ? webkit_web_view_get_uri(view_.get()) : nullptr;
+  const bool allowed = kv::rules::mayAuthenticateInPopup(
+      challenger, loading ? loading : "",
+      webkit_authentication_request_is_for_proxy(request) != FALSE);
+  if (!allowed) {
+    g_debug("password request cancelled: not the sign-in popup's own load (from %s)",
+            originTextOf(challenger).c_str());
+    return false;
+  }
+  webkit_authentication_request_set_can_save_credentials(request, FALSE);
+  return true;
 }
 
 void SignInPopup::closedOnce() {
