@@ -17,6 +17,26 @@ TEST(OfflineRetryDelay, StartsAt5SecondsAndDoublesUpTo5Minutes) {
     EXPECT_EQ(offlineRetryDelay(failures), delay) << failures << " failures";
 }
 
+TEST(PageHangAction, ABarWhileShownAReloadOncePerHangWhileHidden) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    HangFacts facts;
+    HangAction action;
+  };
+  const Case cases[] = {
+      {"shown, a short pause", {milliseconds(9999), true, false}, HangAction::none},
+      {"shown, 10 s without an answer", {seconds(10), true, false}, HangAction::showBar},
+      {"shown, long past a minute: still the user's call", {seconds(600), true, false},
+       HangAction::showBar},
+      {"hidden, 10 s: no bar nobody sees", {seconds(10), false, false}, HangAction::none},
+      {"hidden, just short of a minute", {milliseconds(59999), false, false}, HangAction::none},
+      {"hidden, a minute", {seconds(60), false, false}, HangAction::reload},
+      {"hidden, reloaded already in this hang", {seconds(600), false, true}, HangAction::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pageHangAction(c.facts), c.action) << c.what;
+}
+
 TEST(CrashRestarts, AllowsThreeInAnyMinute) {
   const CrashRestarts::Clock::time_point t0{};
   // (seconds since t0, allowed)

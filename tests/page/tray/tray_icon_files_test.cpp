@@ -43,6 +43,7 @@ TEST(TrayIconFiles, EachNewImageTakesThePlaceOfTheOldOnesFiles) {
   struct : kv::desktop::gtk::ShellActions {
     void warn(const std::string&, const std::string&) override {}
     void showUnreadCount(unsigned) override {}
+    void showOfflineSince(const std::optional<std::string>&) override {}
     void quit() override {}
     [[noreturn]] void fail() noexcept override { std::abort(); }
   } app;

@@ -18,6 +18,9 @@ struct GFree {
 struct GVariantUnref {
   void operator()(GVariant* value) const noexcept { g_variant_unref(value); }
 };
+struct GDateTimeUnref {
+  void operator()(GDateTime* time) const noexcept { g_date_time_unref(time); }
+};
 
 // A full reference to a GObject. Adopts the reference it is given (a "transfer full" result).
 template <typename T>
@@ -32,6 +35,7 @@ GObjectPtr<T> retain(T* object) {
 // A string or block that GLib allocated and the caller must g_free.
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using GDateTimePtr = std::unique_ptr<GDateTime, GDateTimeUnref>;
 
 // The out-parameter of a GLib call that can fail: pass out() and read message() afterwards.
 class GErrorHolder {
@@ -124,6 +128,7 @@ class SourceId {
   // Forgets the source without removing it: for a source that ends itself (returns
   // G_SOURCE_REMOVE) while its id is still held here.
   guint release() noexcept { return std::exchange(id_, 0); }
+  explicit operator bool() const noexcept { return id_ != 0; }
 
  private:
   guint id_ = 0;

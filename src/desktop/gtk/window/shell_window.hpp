@@ -15,11 +15,13 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/downloads.hpp"
 #include "desktop/gtk/web/navigation_policy.hpp"
+#include "desktop/gtk/web/page_hang_watch.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
+#include "desktop/gtk/window/not_responding_bar.hpp"
 #include "desktop/gtk/window/window_requests.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
@@ -116,6 +118,8 @@ class ShellWindow final : public Window {
   std::unique_ptr<UnreadWatch> unread_;
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<NotRespondingBar> hangBar_;
+  std::unique_ptr<PageHangWatch> hangWatch_;
   std::unique_ptr<WindowState> memory_;
   std::unique_ptr<WindowRequests> requests_;
   std::string committedUri_;  // the address of the document the view shows now
