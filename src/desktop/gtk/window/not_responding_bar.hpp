@@ -2,9 +2,6 @@
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <vector>
-
-#include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -30,7 +27,6 @@ class NotRespondingBar final {
  private:
   Actions actions_;
   GtkWidget* bar_;
-  std::vector<SignalConnection> signals_;
 };
 
 }  // namespace kv::desktop::gtk
