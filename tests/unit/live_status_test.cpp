@@ -9,7 +9,7 @@ namespace {
 
 TEST(ClockTime, TwoDigitsEachOnA24HourClock) {
   const std::tuple<int, int, const char*> cases[] = {
-      {10, 32, "10:32"}, {9, 5, "09:05"},  {0, 0, "00:00"},
+      {10, 32, "10:32"}, {9, 5, "09:05"},   {0, 0, "00:00"},
       {23, 59, "23:59"}, {24, 60, "23:59"}, {-1, -1, "00:00"},  // out of range: clamped
   };
   for (const auto& [hour, minute, text] : cases)

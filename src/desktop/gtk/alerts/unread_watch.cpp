@@ -28,7 +28,8 @@ void UnreadWatch::applyTitle() {
   const std::optional<std::string_view> since =
       offlineSince_ ? std::optional<std::string_view>(*offlineSince_) : std::nullopt;
   gtk_window_set_title(
-      window_, kv::rules::titleWithCount(kv::rules::liveTitle(windowTitle_, since), count_).c_str());
+      window_,
+      kv::rules::titleWithCount(kv::rules::liveTitle(windowTitle_, since), count_).c_str());
 }
 
 void UnreadWatch::update() {

@@ -54,7 +54,7 @@ class ShellTray final : public Tray {
   std::vector<unsigned char> largePng_;
   std::string tooltip_;
   ShellMenu* menu_ = nullptr;
-  unsigned count_ = 0;  // UI thread
+  unsigned count_ = 0;                       // UI thread
   std::optional<std::string> offlineSince_;  // UI thread
 
   const PrivateDir* folder_ = nullptr;

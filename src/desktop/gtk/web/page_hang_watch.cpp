@@ -78,8 +78,8 @@ void PageHangWatch::ask() {
   if (!silentSince_) silentSince_ = Clock::now();
   // The cancellable rides along as the callback's data: a question the watch cancelled
   // (or a watch that is gone) is told apart by it.
-  webkit_web_view_evaluate_javascript(view_, "0", -1, clientScriptWorld, nullptr,
-                                      question_.get(), onAnswer, this);
+  webkit_web_view_evaluate_javascript(view_, "0", -1, clientScriptWorld, nullptr, question_.get(),
+                                      onAnswer, this);
 }
 
 void PageHangWatch::onAnswer(GObject* view, GAsyncResult* result, gpointer self) noexcept {
@@ -98,8 +98,7 @@ void PageHangWatch::onAnswer(GObject* view, GAsyncResult* result, gpointer self)
 
 void PageHangWatch::answered() {
   question_.reset();
-  if (silentSince_ && (barShown_ || reloadedThisHang_ || waitedAt_))
-    g_debug("page answers again");
+  if (silentSince_ && (barShown_ || reloadedThisHang_ || waitedAt_)) g_debug("page answers again");
   silentSince_.reset();
   waitedAt_.reset();
   reloadedThisHang_ = false;

@@ -176,8 +176,8 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
           static_cast<long long>(delay.count()));
   if (!offlineSince_) {
     const GDateTimePtr now(g_date_time_new_now_local());
-    offlineSince_ = kv::rules::clockTime(g_date_time_get_hour(now.get()),
-                                         g_date_time_get_minute(now.get()));
+    offlineSince_ =
+        kv::rules::clockTime(g_date_time_get_hour(now.get()), g_date_time_get_minute(now.get()));
     g_debug("offline since %s: the site cannot be reached", offlineSince_->c_str());
     if (offline_) offline_(offlineSince_);
   }

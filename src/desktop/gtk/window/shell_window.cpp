@@ -204,12 +204,13 @@ void ShellWindow::build() {
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
   pageRequests_->attach(view_);
-  recovery_ = std::make_unique<PageRecovery>(view_, [this](const std::optional<std::string>& since) {
-    if (unread_) unread_->setOfflineSince(since);
-    shell_.app.showOfflineSince(since);
-  });
-  hangBar_ = std::make_unique<NotRespondingBar>(NotRespondingBar::Actions{
-      [this] { hangWatch_->wait(); }, [this] { hangWatch_->reload(); }});
+  recovery_ =
+      std::make_unique<PageRecovery>(view_, [this](const std::optional<std::string>& since) {
+        if (unread_) unread_->setOfflineSince(since);
+        shell_.app.showOfflineSince(since);
+      });
+  hangBar_ = std::make_unique<NotRespondingBar>(
+      NotRespondingBar::Actions{[this] { hangWatch_->wait(); }, [this] { hangWatch_->reload(); }});
   hangWatch_ = std::make_unique<PageHangWatch>(
       view_, PageHangWatch::Hooks{
                  [this] { return window_ && gtk_widget_get_visible(window_) && !isHidden(); },
