@@ -76,8 +76,8 @@ void PageHangWatch::tick() {
 void PageHangWatch::ask() {
   question_.reset(g_cancellable_new());
   if (!silentSince_) silentSince_ = Clock::now();
-  // The cancellable rides along as the callback's data: a question the watch cancelled
-  // (or a watch that is gone) is told apart by it.
+  // A question cancelled since (the watch is gone, or its web process ended) comes back as
+  // cancelled and touches nothing of the watch.
   webkit_web_view_evaluate_javascript(view_, "0", -1, clientScriptWorld, nullptr, question_.get(),
                                       onAnswer, this);
 }
