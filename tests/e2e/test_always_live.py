@@ -92,6 +92,24 @@ class BacksOff(OfflineCase):
 
 
 
+
+class UnreadKept(ClientCase):
+    site_path = "/__alerts"
+
+    def test_the_unread_count_stays_in_the_title_and_tray_while_the_site_is_missed(self):
+        client = self.start_client()
+        self.site.wait_report("the alerts page", lambda r: r["path"] == "/__alerts/")
+        self.site.click("#count-3")
+        wait_for("the window titled (3) KestraVane", lambda: visible_windows(r"\(3\) KestraVane"))
+        self.site.stop()
+        client.menu.click("Morning briefing")  # a page of the site, which fails now
+        wait_for("the offline title with the count",
+                 lambda: visible_windows(r"\(3\) " + OFFLINE_TITLE), timeout=15)
+        title = tray_properties(client.item, ("Title",))["Title"]
+        self.assertTrue(offline_title(title) and title.startswith("(3) "), title)
+        quit_client(client)
+
+
 def resume(pids):
     for pid in pids:
         try:
