@@ -131,19 +131,25 @@ class StoppedCase(ClientCase):
 
 
 class NotRespondingShown(StoppedCase):
-    def test_a_bar_comes_after_10_s_without_an_answer_and_goes_when_the_page_answers(self):
+    def test_a_bar_comes_after_10_s_without_an_answer_wait_gives_10_s_more_and_it_goes(self):
         client = self.start_client()
         self.site.wait_report("the start page", lambda r: r["path"] == "/")
-        wait_for("the visible window", visible_windows)
+        window = wait_for("the visible window", visible_windows)[0]
+        shown = lambda: client.stderr().count("not responding bar shown:")  # noqa: E731
         pids = self.stop_web_processes(client)
         stopped = time.monotonic()
-        wait_for("the bar", lambda: "not responding bar shown" in client.stderr(), timeout=20)
+        wait_for("the bar", lambda: shown() == 1, timeout=20)
         self.assertGreaterEqual(time.monotonic() - stopped, 9.5)
         # The client's own parts keep answering while the page cannot.
         self.assertIn("Quit KestraVane", client.menu.labels())
+        press(window, "alt+w")
+        wait_for("Wait chosen", lambda: "Wait chosen" in client.stderr())
+        waited = time.monotonic()
+        wait_for("the bar again", lambda: shown() == 2, timeout=20)
+        self.assertGreaterEqual(time.monotonic() - waited, 9.5)
         resume(pids)
-        wait_for("the bar gone", lambda: "not responding bar hidden" in client.stderr(),
-                 timeout=10)
+        wait_for("the page answering", lambda: "page answers again" in client.stderr(), timeout=10)
+        self.assertTrue(client.stderr().rstrip().count("not responding bar hidden") >= 2)
         self.assertNotIn("page reloaded: no answer", client.stderr())
         quit_client(client)
 
