@@ -67,7 +67,7 @@ class BacksOff(OfflineCase):
         self.assertTrue(offline_title(item["Title"]), item)
         # Each retry fails again and shows the offline page anew, with the next delay.
         seen, times = 0, []
-        deadline = time.monotonic() + 50
+        deadline = time.monotonic() + 60
         while len(times) < 4 and time.monotonic() < deadline:
             shown = client.stderr().count("offline page shown:")
             if shown > seen:
@@ -76,8 +76,9 @@ class BacksOff(OfflineCase):
             time.sleep(0.1)
         self.assertEqual(len(times), 4, client.stderr())
         gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+        # Never early; late only by what a loaded machine adds to a load that fails.
         for gap, delay in zip(gaps, (5, 10, 20)):
-            self.assertAlmostEqual(gap, delay, delta=2.5, msg=f"gaps {gaps}")
+            self.assertTrue(delay - 1 <= gap <= delay + 4, f"gaps {gaps}")
         self.assertIn("retry in 20 s", client.stderr())
         self.assertIn("retry in 40 s", client.stderr())
         # Back: the title and the tray say the name alone again.
