@@ -13,17 +13,15 @@ import socket
 import subprocess
 import time
 
-import gi
-
-gi.require_version("Gio", "2.0")
-gi.require_version("GLib", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-
 from Xlib import X, Xatom, display as xdisplay  # noqa: E402
 
 from client_case import ClientCase  # noqa: E402
 from harness import (APP_ID, DemoSite, Paths, processes, request_close,  # noqa: E402
                      run_tests, visible_windows, wait_for)
+from system_standins import FakeLogind  # noqa: E402
+
+# The window's title while the site cannot be reached, as xdotool searches for it.
+OFFLINE_TITLE = "KestraVane — offline since [0-9][0-9]:[0-9][0-9]"
 
 
 def quit_client(client):
@@ -234,7 +232,8 @@ class NeverBlank(ClientCase):
         its window and the port."""
         port = free_port()
         client = self.start_client(url=f"http://127.0.0.1:{port}", env=env)
-        window = wait_for("the window on the offline page", visible_windows)[0]
+        window = wait_for("the window on the offline page",
+                          lambda: visible_windows(OFFLINE_TITLE))[0]
         return client, window, port
 
     def site_comes_up(self, port):
@@ -259,8 +258,8 @@ class NeverBlank(ClientCase):
         quit_client(client)
 
     def test_waking_from_suspend_reloads_a_page_that_failed(self):
-        login = FakeLogind()
-        self.addCleanup(login.close)
+        login = FakeLogind(os.environ["DBUS_SESSION_BUS_ADDRESS"]).start()
+        self.addCleanup(login.stop)
         client, _window, port = self.start_offline(
             env={"DBUS_SYSTEM_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         # Past the first retry (5 s), the next is 10 s away: the wake-up must not wait for it.
@@ -276,29 +275,6 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-class FakeLogind:
-    """Owns logind's name on the bus the client takes for the system bus, and says that the
-    machine has woken up."""
-
-    def __init__(self):
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            os.environ["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "RequestName", GLib.Variant("(su)", ("org.freedesktop.login1", 4)),
-                           None, Gio.DBusCallFlags.NONE, 5000, None)
-
-    def wake_up(self):
-        for going_to_sleep in (True, False):
-            self.bus.emit_signal(None, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                 "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
-        self.bus.flush_sync(None)
-
-    def close(self):
-        self.bus.close_sync(None)
 
 
 class StartsWithTheSession(ClientCase):

@@ -53,6 +53,12 @@ void ShellApp::showUnreadCount(unsigned count) {
   launcherEntry_->setCount(count);
 }
 
+void ShellApp::showOfflineSince(const std::optional<std::string>& since) {
+  if (stage_ == Stage::ended) return;
+  std::lock_guard lock(objectsMutex_);
+  for (auto& tray : trays_) tray->setOfflineSince(since);
+}
+
 ShellApp::~ShellApp() {
   shell_.ui.close();
   stage_ = Stage::ended;

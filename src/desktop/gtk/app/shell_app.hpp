@@ -47,6 +47,7 @@ class ShellApp final : public App, private ShellActions {
   // What the windows, trays and menus ask of the application.
   void warn(const std::string& message, const std::string& reason) override;
   void showUnreadCount(unsigned count) override;
+  void showOfflineSince(const std::optional<std::string>& since) override;
   [[noreturn]] void fail() noexcept override;
 
   Error startNotifier();

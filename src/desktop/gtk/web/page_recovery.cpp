@@ -8,6 +8,7 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "rules/live_status.hpp"
 #include "text/translate.hpp"
 
 // The pages beside this file, compiled in.
@@ -114,18 +115,20 @@ std::string ownPage(std::string_view body, std::string_view uri) {
 
 }  // namespace
 
-PageRecovery::PageRecovery(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
+PageRecovery::PageRecovery(WebKitWebView* view, OfflineHook offline)
+    : view_(view), offline_(std::move(offline)), cancellable_(g_cancellable_new()) {
   signals_.push_back(connect(view_, "web-process-terminated",
                              [this](WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
                                onWebProcessTerminated(view, reason);
                              }));
-  signals_.push_back(connect(g_network_monitor_get_default(), "network-changed",
-                             [this](GNetworkMonitor*, gboolean available) {
-                               if (available && shown_ == Shown::offline) {
-                                 g_debug("page reloaded: the network is back");
-                                 loadAgain();
-                               }
-                             }));
+  // GLib's monitors announce the network differently: the netlink one with network-changed,
+  // the NetworkManager one only by notifying network-available. Both are followed; one
+  // change that brings both is answered once.
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  signals_.push_back(connect(monitor, "network-changed",
+                             [this](GNetworkMonitor*, gboolean) { onNetworkChanged(); }));
+  signals_.push_back(connect(monitor, "notify::network-available",
+                             [this](GNetworkMonitor*, GParamSpec*) { onNetworkChanged(); }));
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_.get(), onSystemBus, this);
 }
 
@@ -136,6 +139,7 @@ PageRecovery::~PageRecovery() {
 }
 
 void PageRecovery::loadStarted() {
+  loadFailedNow_ = false;
   if (ownLoadPending_) {
     ownLoadPending_ = false;
     shown_ = pending_;
@@ -148,10 +152,41 @@ void PageRecovery::loadStarted() {
 }
 
 void PageRecovery::loadFinished() {
-  if (shown_ == Shown::site) networkFailures_ = 0;
+  // The end of a failed load comes before our offline page's load starts: only a load that
+  // ended well is a page of the site.
+  if (shown_ == Shown::site && !loadFailedNow_ && !ownLoadPending_) siteLoaded();
+}
+
+void PageRecovery::siteLoaded() {
+  networkFailures_ = 0;
+  if (!offlineSince_) return;
+  g_debug("live again: a page loaded, offline since %s", offlineSince_->c_str());
+  offlineSince_.reset();
+  if (offline_) offline_(offlineSince_);
+}
+
+void PageRecovery::onNetworkChanged() {
+  if (networkCheck_) return;
+  networkCheck_ = SourceId(g_idle_add(
+      +[](gpointer self) noexcept -> gboolean {
+        auto* recovery = static_cast<PageRecovery*>(self);
+        (void)recovery->networkCheck_.release();
+        const bool available =
+            g_network_monitor_get_network_available(g_network_monitor_get_default());
+        if (available && recovery->shown_ == Shown::offline) {
+          g_debug("page reloaded: the network is back");
+          recovery->loadAgain();
+        } else {
+          g_debug("network changed: %s, nothing to reload",
+                  available ? "available" : "not available");
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this));
 }
 
 bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
+  loadFailedNow_ = true;
   const std::string uri = failingUri ? failingUri : "";
   if (!isNetworkFailure(error) || !isWebAddress(uri)) {
     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
@@ -159,11 +194,19 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
     return false;
   }
   ++networkFailures_;
-  g_debug("offline page shown: a network failure (%s), retry in %lld ms",
-          error && error->message ? error->message : "no message",
-          static_cast<long long>(kv::rules::offlineRetryDelay(networkFailures_).count()));
+  const auto delay = kv::rules::offlineRetryDelay(networkFailures_);
+  g_debug("offline page shown: a network failure (%s), failure %u in a row, retry in %lld s",
+          error && error->message ? error->message : "no message", networkFailures_,
+          static_cast<long long>(delay.count()));
+  if (!offlineSince_) {
+    const GDateTimePtr now(g_date_time_new_now_local());
+    offlineSince_ =
+        kv::rules::clockTime(g_date_time_get_hour(now.get()), g_date_time_get_minute(now.get()));
+    g_debug("offline since %s: the site cannot be reached", offlineSince_->c_str());
+    if (offline_) offline_(offlineSince_);
+  }
   showOwnPage(Shown::offline, uri);
-  retryAfter(kv::rules::offlineRetryDelay(networkFailures_));
+  retryAfter(delay);
   return true;
 }
 
@@ -185,6 +228,16 @@ void PageRecovery::retryAfter(milliseconds delay) {
         auto* recovery = static_cast<PageRecovery*>(self);
         // The source ends with this call; forget its id so nothing removes it again.
         (void)recovery->timer_.release();
+        if (recovery->shown_ == Shown::offline &&
+            !g_network_monitor_get_network_available(g_network_monitor_get_default())) {
+          // Bound to fail: the network's return reloads at once, and the back-off does not
+          // move on. Looked at again after the same wait, in case the monitor is wrong.
+          const auto delay = kv::rules::offlineRetryDelay(recovery->networkFailures_);
+          g_debug("retry not spent: no network; looked at again in %lld s",
+                  static_cast<long long>(delay.count()));
+          recovery->retryAfter(delay);
+          return G_SOURCE_REMOVE;
+        }
         recovery->loadAgain();
         return G_SOURCE_REMOVE;
       },

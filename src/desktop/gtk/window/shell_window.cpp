@@ -206,7 +206,17 @@ void ShellWindow::build() {
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
   pageRequests_->attach(view_);
-  recovery_ = std::make_unique<PageRecovery>(view_);
+  recovery_ =
+      std::make_unique<PageRecovery>(view_, [this](const std::optional<std::string>& since) {
+        if (unread_) unread_->setOfflineSince(since);
+        shell_.app.showOfflineSince(since);
+      });
+  hangBar_ = std::make_unique<NotRespondingBar>(
+      NotRespondingBar::Actions{[this] { hangWatch_->wait(); }, [this] { hangWatch_->reload(); }});
+  hangWatch_ = std::make_unique<PageHangWatch>(
+      view_, PageHangWatch::Hooks{
+                 [this] { return window_ && gtk_widget_get_visible(window_) && !isHidden(); },
+                 [this](bool shown) { hangBar_->setShown(shown); }});
   drops_ = std::make_unique<ViewDrops>();
   drops_->attach(view_);  // before the navigation policy: a drop has the first word
   signals_.push_back(
@@ -259,6 +269,7 @@ void ShellWindow::build() {
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), hangBar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
@@ -366,6 +377,7 @@ bool ShellWindow::onDeleteEvent() {
 void ShellWindow::onDestroy() {
   if (owner_) owner_->windowClosed();
   memory_.reset();
+  hangWatch_.reset();
   recovery_.reset();
   backdrop_.reset();
   window_ = nullptr;

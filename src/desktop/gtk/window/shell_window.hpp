@@ -15,6 +15,7 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/page_backdrop.hpp"
 #include "desktop/gtk/web/page_owner.hpp"
+#include "desktop/gtk/web/page_hang_watch.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
@@ -23,6 +24,7 @@
 #include "desktop/gtk/window/full_screen_bar.hpp"
 #include "desktop/gtk/window/page_keys.hpp"
 #include "desktop/gtk/window/page_steering.hpp"
+#include "desktop/gtk/window/not_responding_bar.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
 
@@ -115,6 +117,8 @@ class ShellWindow final : public Window {
   std::unique_ptr<FullScreenBar> fullScreenBar_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<PageBackdrop> backdrop_;
+  std::unique_ptr<NotRespondingBar> hangBar_;
+  std::unique_ptr<PageHangWatch> hangWatch_;
   std::unique_ptr<WindowState> memory_;
 };
 
