@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 struct NoActions final : ShellActions {
   void warn(const std::string&, const std::string&) override {}
   void showUnreadCount(unsigned) override {}
+  void showOfflineSince(const std::optional<std::string>&) override {}
   void quit() override {}
   kv::desktop::Error openInBrowser(const std::string&) override { return {}; }
   [[noreturn]] void fail() noexcept override { std::abort(); }
