@@ -5,15 +5,17 @@
 #include <utility>
 
 #include "desktop/gtk/glib/signal.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
 namespace {
 
-GtkWidget* button(const char* label, std::function<void()>* action) {
+// name: the choice in the debug line, in English whatever the label's language.
+GtkWidget* button(const char* label, const char* name, std::function<void()>* action) {
   GtkWidget* widget = gtk_button_new_with_mnemonic(label);
-  connect(widget, "clicked", [action, label](GtkWidget*) {
-    g_debug("not responding bar: %s chosen", label + 1);
+  connect(widget, "clicked", [action, name](GtkWidget*) {
+    g_debug("not responding bar: %s chosen", name);
     if (*action) (*action)();
   }).release();
   return widget;
@@ -29,10 +31,10 @@ NotRespondingBar::NotRespondingBar(Actions actions) : actions_(std::move(actions
   gtk_widget_set_name(bar_, "kv-not-responding");
   gtk_style_context_add_class(gtk_widget_get_style_context(bar_), "warning");
   gtk_container_set_border_width(GTK_CONTAINER(bar_), 6);
-  GtkWidget* label = gtk_label_new("The page is not responding");
+  GtkWidget* label = gtk_label_new(kv::text::tr("The page is not responding"));
   gtk_box_pack_start(GTK_BOX(bar_), label, FALSE, FALSE, 6);
-  gtk_box_pack_end(GTK_BOX(bar_), button("_Reload", &actions_.reload), FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(bar_), button("_Wait", &actions_.wait), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Reload"), "Reload", &actions_.reload), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Wait"), "Wait", &actions_.wait), FALSE, FALSE, 0);
   gtk_widget_show_all(bar_);
   gtk_widget_set_no_show_all(bar_, TRUE);  // a show_all of the window leaves it hidden
   gtk_widget_hide(bar_);
