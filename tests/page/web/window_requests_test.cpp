@@ -66,7 +66,7 @@ class WindowRequestsTest : public testing::Test {
     requests_ = std::make_unique<WindowRequests>(
         kv::rules::Origin{"http", "site.test", 80}, view_, GTK_WINDOW(window_),
         WindowRequests::Actions{
-            .loadHere = [this](const std::string& url) { loadedHere_.push_back(url); },
+            .openSiteWindow = [this](const std::string& url) { siteWindows_.push_back(url); },
             .toBrowser = [this](const std::string& url) { toBrowser_.push_back(url); }});
     bool loaded = false;
     const gulong handler =
@@ -113,7 +113,7 @@ class WindowRequestsTest : public testing::Test {
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<WindowRequests> requests_;
-  std::vector<std::string> loadedHere_, toBrowser_;
+  std::vector<std::string> siteWindows_, toBrowser_;
 };
 
 TEST_F(WindowRequestsTest, APopupFromTheTopDocumentOpensAsTheSignInPopup) {
@@ -121,7 +121,7 @@ TEST_F(WindowRequestsTest, APopupFromTheTopDocumentOpensAsTheSignInPopup) {
   ASSERT_TRUE(spinUntil([&] { return requests_->popup() != nullptr; }));
   EXPECT_EQ(requests_->popup()->target(), "http://idp.test/auth");
   EXPECT_TRUE(toBrowser_.empty());
-  EXPECT_TRUE(loadedHere_.empty());
+  EXPECT_TRUE(siteWindows_.empty());
 }
 
 TEST_F(WindowRequestsTest, ATabAndAFramesPopupGoToTheBrowser) {
