@@ -70,14 +70,27 @@ class NewWindows(ClientCase):
         return self.site.wait_report("the page", lambda r: r["path"].startswith("/__windows"))
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
-    def test_window_open_of_the_site_loads_in_the_window(self):
+    def test_window_open_of_the_site_opens_a_second_window_that_closes_for_real(self):
         before = self.current_page()["documentId"]
+        loads = len(self.site_saw("/__windows"))
         opened = len(self.sandbox.opened())
         self.press("#open-site")
-        self.site.wait_report("the site's address in the window", lambda r: "opened=1" in r["path"]
-                              and r["documentId"] != before)
+        # The page script decorates the second window's page too.
+        self.site.wait_report("the site's page in a second window, decorated",
+                              lambda r: "opened=1" in r["path"] and r["documentId"] != before
+                              and r.get("dataClient") == "desktop")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        self.assertEqual(len(second), 1)
+        self.assertEqual(len(visible_windows()), 1)  # the main window is still there
+        # The main window's page was not replaced: no other load of it.
+        self.assertEqual([r for r in self.site_saw("/__windows")[loads:]
+                          if "opened=1" not in r["query"]], [])
         self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertIn("opened as a window of the site", self.client.stderr())
+        request_close(second[0])
+        wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
         self.assertEqual(len(visible_windows()), 1)
+        self.assertTrue(self.client.running())
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_window_open_of_another_host_goes_to_the_browser_unfetched(self):
