@@ -4,6 +4,7 @@ popup that answers its opener, and a link that leaves for the provider and comes
 
 import json
 import os
+import subprocess
 import time
 import unittest
 import urllib.parse
@@ -91,6 +92,28 @@ class NewWindows(ClientCase):
         wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
         self.assertEqual(len(visible_windows()), 1)
         self.assertTrue(self.client.running())
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_the_context_menus_first_entry_on_an_off_site_link_opens_it_in_the_browser(self):
+        page = self.current_page()["documentId"]
+        approvals = len(self.provider_saw("/approve", "mode=page"))
+        opened = len(self.sandbox.opened())
+        clicks = len(self.site_saw("/__clicked"))
+        self.site.click("focus #signin-page")
+        wait_for("the link focused", lambda: len(self.site_saw("/__clicked")) > clicks)
+        window = wait_for("the window", visible_windows)[0]
+        # The menu key opens the focused link's menu; its first entry is picked by keys.
+        press_key(window, "Menu")
+        wait_for("the menu made", lambda: "context menu for a link of" in self.client.stderr())
+        time.sleep(0.5)  # the menu maps: X tells no client when another's popup is up
+        subprocess.run(["xdotool", "key", "Down", "Return"], check=True, timeout=10)
+        wait_for("the URL opener", lambda: self.sandbox.opened()[opened:])
+        self.assertEqual(self.sandbox.opened()[opened][0].split("?")[0],
+                         self.provider + "/authorize")
+        self.assertIn('"Open Link in Browser" picked by the user', self.client.stderr())
+        time.sleep(1)  # room for a load in the window that should not happen
+        self.assertEqual(len(self.provider_saw("/approve", "mode=page")), approvals)
+        self.assertEqual(self.current_page()["documentId"], page)
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_window_open_of_another_host_goes_to_the_browser_unfetched(self):
