@@ -4,6 +4,7 @@ popup that answers its opener, and a link that leaves for the provider and comes
 
 import json
 import os
+import subprocess
 import time
 import unittest
 import urllib.parse
@@ -70,14 +71,49 @@ class NewWindows(ClientCase):
         return self.site.wait_report("the page", lambda r: r["path"].startswith("/__windows"))
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
-    def test_window_open_of_the_site_loads_in_the_window(self):
+    def test_window_open_of_the_site_opens_a_second_window_that_closes_for_real(self):
         before = self.current_page()["documentId"]
+        loads = len(self.site_saw("/__windows"))
         opened = len(self.sandbox.opened())
         self.press("#open-site")
-        self.site.wait_report("the site's address in the window", lambda r: "opened=1" in r["path"]
-                              and r["documentId"] != before)
+        # The page script decorates the second window's page too.
+        self.site.wait_report("the site's page in a second window, decorated",
+                              lambda r: "opened=1" in r["path"] and r["documentId"] != before
+                              and r.get("dataClient") == "desktop")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        self.assertEqual(len(second), 1)
+        self.assertEqual(len(visible_windows()), 1)  # the main window is still there
+        # The main window's page was not replaced: no other load of it.
+        self.assertEqual([r for r in self.site_saw("/__windows")[loads:]
+                          if "opened=1" not in r["query"]], [])
         self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertIn("opened as a window of the site", self.client.stderr())
+        request_close(second[0])
+        wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
         self.assertEqual(len(visible_windows()), 1)
+        self.assertTrue(self.client.running())
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_the_context_menus_first_entry_on_an_off_site_link_opens_it_in_the_browser(self):
+        page = self.current_page()["documentId"]
+        approvals = len(self.provider_saw("/approve", "mode=page"))
+        opened = len(self.sandbox.opened())
+        clicks = len(self.site_saw("/__clicked"))
+        self.site.click("focus #signin-page")
+        wait_for("the link focused", lambda: len(self.site_saw("/__clicked")) > clicks)
+        window = wait_for("the window", visible_windows)[0]
+        # The menu key opens the focused link's menu; its first entry is picked by keys.
+        press_key(window, "Menu")
+        wait_for("the menu made", lambda: "context menu for a link of" in self.client.stderr())
+        time.sleep(0.5)  # the menu maps: X tells no client when another's popup is up
+        subprocess.run(["xdotool", "key", "Down", "Return"], check=True, timeout=10)
+        wait_for("the URL opener", lambda: self.sandbox.opened()[opened:])
+        self.assertEqual(self.sandbox.opened()[opened][0].split("?")[0],
+                         self.provider + "/authorize")
+        self.assertIn('"Open Link in Browser" picked by the user', self.client.stderr())
+        time.sleep(1)  # room for a load in the window that should not happen
+        self.assertEqual(len(self.provider_saw("/approve", "mode=page")), approvals)
+        self.assertEqual(self.current_page()["documentId"], page)
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_window_open_of_another_host_goes_to_the_browser_unfetched(self):

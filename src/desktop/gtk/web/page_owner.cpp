@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/web/link_menu.hpp"
 #include "desktop/gtk/web/request_guard_messages.hpp"
 #include "rules/autoplay.hpp"
 #include "rules/downloads.hpp"
@@ -21,6 +22,9 @@ namespace kv::desktop::gtk {
 namespace {
 
 namespace guard = kv::desktop::gtk::guard;
+
+// Marks a view that has an owner of its own.
+constexpr char kOwnerKey[] = "kv-page-owner";
 
 std::string uriOf(WebKitURIRequest* request) {
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -76,6 +80,10 @@ PageOwner::PageOwner(std::string siteAddress, std::unique_ptr<Downloads> downloa
       downloads_(std::move(downloads)) {}
 
 PageOwner::~PageOwner() {
+  if (markedView_) {
+    g_object_set_data(G_OBJECT(markedView_), kOwnerKey, nullptr);
+    g_object_remove_weak_pointer(G_OBJECT(markedView_), &markedView_);
+  }
   signals_.clear();
   windows_.reset();
 }
@@ -85,13 +93,17 @@ void PageOwner::attachWindow(GtkWindow* window) {
   if (!view_ || !kv::rules::originOf(siteAddress_)) return;
   windows_ = std::make_unique<WindowRequests>(
       site_, view_, window,
-      WindowRequests::Actions{.loadHere = hooks_.loadHere, .toBrowser = hooks_.openInBrowser});
+      WindowRequests::Actions{.openSiteWindow = hooks_.openSiteWindow,
+                              .toBrowser = hooks_.openInBrowser});
 }
 
 void PageOwner::windowClosed() { windows_.reset(); }
 
 void PageOwner::attach(WebKitWebView* view) {
   view_ = view;
+  g_object_set_data(G_OBJECT(view), kOwnerKey, this);
+  markedView_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view), &markedView_);
   signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     try {
       loadChanged(event);
@@ -120,6 +132,10 @@ void PageOwner::attach(WebKitWebView* view) {
       view, "context-menu",
       [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
         try {
+          adaptLinkMenu(menu, hit, site_,
+                        {.openHere = [this](const std::string& url) { openLinkHere(url); },
+                         .openInNewWindow = hooks_.openSiteWindow,
+                         .openInBrowser = hooks_.openInBrowser});
           if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
         } catch (...) {
           logCaught(G_LOG_DOMAIN, "adapting the context menu");
@@ -158,6 +174,13 @@ void PageOwner::followLink(const std::string& url) {
   // The user's own step, judged as theirs: not the client's load, whose chain may go anywhere.
   g_debug("link loaded in the window: %s is the site or on the sign-in list",
           originText(url).c_str());
+  clientUri_.clear();
+  linkUri_ = url;
+  load(url);
+}
+
+void PageOwner::openLinkHere(const std::string& url) {
+  // Judged as the user's click on the link: the rules say where it may go.
   clientUri_.clear();
   linkUri_ = url;
   load(url);
@@ -309,11 +332,14 @@ bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
 
 void PageOwner::downloadStarted(WebKitDownload* download) {
   try {
-    if (downloads_ && view_ && webkit_download_get_web_view(download) == view_) {
+    WebKitWebView* from = webkit_download_get_web_view(download);
+    if (downloads_ && view_ && from == view_) {
       downloads_->started(download);
       return;
     }
-    g_debug("download cancelled: not from this window's view");
+    // The web context is shared: another window's download is its own owner's to answer.
+    if (from && g_object_get_data(G_OBJECT(from), kOwnerKey)) return;
+    g_debug("download cancelled: from no view of the client's windows");
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "starting a download");
   }
@@ -439,11 +465,16 @@ gboolean PageOwner::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const std::string target = uriOf(webkit_navigation_action_get_request(action));
-  // The client has one window: WebKit never makes another.
+  // A link or form with a target: WebKit never makes the window, the client does.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   switch (kv::rules::decideNewWindow(site_, target)) {
-    case kv::rules::NewWindow::mainWindow:
-      load(target);  // the page's own navigation, judged as such
+    case kv::rules::NewWindow::siteWindow:
+      if (webkit_navigation_action_is_user_gesture(action) == FALSE) {
+        g_debug("new window for %s refused: no user action", originText(target).c_str());
+        break;
+      }
+      g_debug("new window for %s opened as a window of the site", originText(target).c_str());
+      if (hooks_.openSiteWindow) hooks_.openSiteWindow(target);
       break;
     case kv::rules::NewWindow::toBrowser:
       g_debug("new window for %s handed to the browser: off the site", originText(target).c_str());

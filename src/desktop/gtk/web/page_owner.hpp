@@ -22,7 +22,8 @@ namespace kv::desktop::gtk {
 // loads, the navigation id and facts it began with, whether it was redirected) and alone
 // answers what the engine asks about the page: navigations, responses, failed loads, new
 // windows (through WindowRequests, its part, which shows the sign-in popup), downloads and
-// their context-menu links (through Downloads, its part), and the page script's links. The
+// their context-menu links (through Downloads, its part), the context menu's other link
+// entries, and the page script's links. The
 // rules in kv::rules decide; the owner reaches the window only through its Hooks. UI thread
 // only.
 //
@@ -39,8 +40,9 @@ class PageOwner final {
   struct Hooks {
     // An address for the default browser.
     std::function<void(const std::string& url)> openInBrowser;
-    // The client's own load of a site address in the window (a window.open of the site).
-    std::function<void(const std::string& url)> loadHere;
+    // A window of the site for a site address that a page asked to open in a new window, or
+    // that the user picked to (the main window's page stays).
+    std::function<void(const std::string& url)> openSiteWindow;
     // The user's sign-in list (read at the first question, not at start).
     std::function<std::vector<kv::rules::SignInHost>()> signInHosts;
     // A record for the client's log: something the user should know went wrong.
@@ -76,6 +78,8 @@ class PageOwner final {
   // loads here, as the user's navigation; anything else goes to the browser.
   void followLink(const std::string& url);
  private:
+  // "Open Link" picked in the context menu: the user's own navigation in this view.
+  void openLinkHere(const std::string& url);
   // From the view's load-failed: true when the failed load of failingUri is one the rules keep
   // out of the window (sent to the browser where they say so), so no error page may replace
   // the page shown now.
@@ -136,6 +140,7 @@ class PageOwner final {
   bool guardWarned_ = false;
   mutable std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
+  gpointer markedView_ = nullptr;  // view_ while it lives (a weak pointer), marked as owned
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<WindowRequests> windows_;  // while the window is there
   std::vector<SignalConnection> signals_;

@@ -223,6 +223,14 @@ gboolean SignInPopup::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisio
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       if (!accepted_) {
         held_.push_back(retain(decision));
+        const std::string target =
+            uriOf(webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision))));
+        if (kv::rules::originOf(target)) {
+          heldAddress_ = target;
+          // The owner may accept or end the popup from here: nothing of it is used after.
+          if (hooks_.addressAsked) hooks_.addressAsked(*this, target);
+        }
         return TRUE;
       }
       applyNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "kv-window-shell-window"
 #include "desktop/gtk/window/shell_window.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "build_config.hpp"
@@ -33,6 +34,9 @@ ShellWindow::ShellWindow(ShellContext& shell, WindowSettings settings)
     : shell_(shell), settings_(std::move(settings)), url_(settings_.url) {}
 
 ShellWindow::~ShellWindow() {
+  closedSource_.reset();
+  siteWindows_.clear();
+  closedSiteWindows_.clear();
   signals_.clear();
   if (window_) gtk_widget_destroy(window_);
 }
@@ -101,6 +105,7 @@ void ShellWindow::runScript(const std::string& script) {
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, clientScriptWorld, nullptr,
                                           nullptr, nullptr, nullptr);
     }
+    for (const auto& window : siteWindows_) window->runScript(script);
   });
 }
 
@@ -137,6 +142,43 @@ void ShellWindow::openInBrowser(const std::string& url) {
   if (handler) handler(url);
 }
 
+void ShellWindow::openSiteWindow(const std::string& url) {
+  if (!view_) return;
+  siteWindows_.push_back(std::make_unique<SiteWindow>(
+      shell_, settings_, view_, url,
+      SiteWindow::Hooks{
+          .pageScript =
+              [this] {
+                std::lock_guard lock(mutex_);
+                return lastScript_;
+              },
+          .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
+          .openInBrowser = [this](const std::string& target) { openInBrowser(target); },
+          .openSiteWindow = [this](const std::string& target) { openSiteWindow(target); },
+          .warn = [this](const std::string& message,
+                         const std::string& reason) { shell_.app.warn(message, reason); },
+          .closed = [this](SiteWindow& window) { siteWindowClosed(window); }}));
+}
+
+void ShellWindow::siteWindowClosed(SiteWindow& window) {
+  const auto it = std::find_if(siteWindows_.begin(), siteWindows_.end(),
+                               [&](const auto& open) { return open.get() == &window; });
+  if (it == siteWindows_.end()) return;
+  // Deleted on the next turn of the main loop, outside the signal that ended it.
+  const bool scheduled = !closedSiteWindows_.empty();
+  closedSiteWindows_.push_back(std::move(*it));
+  siteWindows_.erase(it);
+  if (scheduled) return;
+  closedSource_ = SourceId(g_idle_add(
+      +[](gpointer self) noexcept -> gboolean {
+        auto* window = static_cast<ShellWindow*>(self);
+        window->closedSource_.release();
+        window->closedSiteWindows_.clear();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
 void ShellWindow::build() {
   if (window_) return;
   std::string url;
@@ -171,7 +213,7 @@ void ShellWindow::build() {
       settings_.url, std::move(downloads),
       PageOwner::Hooks{
           .openInBrowser = [this](const std::string& url) { openInBrowser(url); },
-          .loadHere = [this](const std::string& url) { load(url, false); },
+          .openSiteWindow = [this](const std::string& url) { openSiteWindow(url); },
           .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
           .warn = [this](const std::string& message,
                          const std::string& reason) { shell_.app.warn(message, reason); },
@@ -287,6 +329,7 @@ void ShellWindow::build() {
 
 void ShellWindow::destroyNative() {
   if (memory_) memory_->saveNow();
+  siteWindows_.clear();  // each writes its size as it goes
   if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
 }
 

@@ -25,12 +25,15 @@
 #include "desktop/gtk/window/page_keys.hpp"
 #include "desktop/gtk/window/page_steering.hpp"
 #include "desktop/gtk/window/not_responding_bar.hpp"
+#include "desktop/gtk/window/site_window.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
 
 namespace kv::desktop::gtk {
 
-// A GtkWindow with the standard menu bar above a WebKitWebView.
+// A GtkWindow with the standard menu bar above a WebKitWebView: the main window. The windows
+// of the site that its pages open (SiteWindow) are its own, made through its page owner's
+// hook; they get the page script too and close with it.
 //
 // Without a tray host (no panel shows status icons) a hidden window could never come back,
 // so there the window shows when its first load ends, finished or failed, and hide()
@@ -65,6 +68,8 @@ class ShellWindow final : public Window {
   // Shows and focuses the window for a click on one of its notifications; the server's
   // activation token, when it gave one, lets the focus through.
   void presentFromNotification(const std::string& activationToken);
+  // The windows of the site open now (for tests).
+  std::size_t siteWindowCount() const noexcept { return siteWindows_.size(); }
 
  private:
   bool onDeleteEvent();
@@ -73,6 +78,8 @@ class ShellWindow final : public Window {
   void onScriptMessage(WebKitJavascriptResult* result);
   void deliverPageMessage(const std::string& message);
   void openInBrowser(const std::string& url);
+  void openSiteWindow(const std::string& url);
+  void siteWindowClosed(SiteWindow& window);
 
   void storeAndLoad(const std::string& url, bool withSound);
   void load(const std::string& url, bool withSound);
@@ -120,6 +127,9 @@ class ShellWindow final : public Window {
   std::unique_ptr<NotRespondingBar> hangBar_;
   std::unique_ptr<PageHangWatch> hangWatch_;
   std::unique_ptr<WindowState> memory_;
+  std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
+  std::vector<std::unique_ptr<SiteWindow>> closedSiteWindows_;  // deleted on the next turn
+  SourceId closedSource_;
 };
 
 }  // namespace kv::desktop::gtk
