@@ -9,11 +9,13 @@
 
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/web/request_guard_messages.hpp"
+#include "desktop/gtk/web/web_context.hpp"
 #include "rules/autoplay.hpp"
 #include "rules/downloads.hpp"
 #include "rules/internal_scheme.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/origin.hpp"
+#include "rules/page_messages.hpp"
 #include "rules/sign_in.hpp"
 
 namespace kv::desktop::gtk {
@@ -21,6 +23,9 @@ namespace kv::desktop::gtk {
 namespace {
 
 namespace guard = kv::desktop::gtk::guard;
+
+// A message larger than any the page script posts is not read at all.
+constexpr std::size_t maxPageMessageBytes = 64 * 1024;
 
 std::string uriOf(WebKitURIRequest* request) {
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -73,7 +78,14 @@ PageOwner::PageOwner(std::string siteAddress, std::unique_ptr<Downloads> downloa
     : siteAddress_(std::move(siteAddress)),
       site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
       hooks_(std::move(hooks)),
-      downloads_(std::move(downloads)) {}
+      downloads_(std::move(downloads)),
+      requests_(std::make_unique<PageRequests>(site_, [this] { return story(); })) {}
+
+PageStory PageOwner::story() const {
+  // While provisional, the view names the address the load has reached, redirects included.
+  const gchar* loading = provisional_ && view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return {.shown = shown_, .shownOrigin = page_, .loading = loading ? loading : ""};
+}
 
 PageOwner::~PageOwner() {
   signals_.clear();
@@ -92,6 +104,7 @@ void PageOwner::windowClosed() { windows_.reset(); }
 
 void PageOwner::attach(WebKitWebView* view) {
   view_ = view;
+  requests_->attach(view);
   signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     try {
       loadChanged(event);
@@ -129,6 +142,18 @@ void PageOwner::attach(WebKitWebView* view) {
   signals_.push_back(connect(
       webkit_web_view_get_context(view), "download-started",
       [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
+  // Only in the client's own world: the page's scripts and frames never see the channel.
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, "external",
+                                                                       clientScriptWorld);
+  signals_.push_back(connect(content, "script-message-received::external",
+                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+                               try {
+                                 scriptMessage(result);
+                               } catch (...) {
+                                 logCaught(G_LOG_DOMAIN, "reading a page message");
+                               }
+                             }));
   signals_.push_back(
       connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
         try {
@@ -150,6 +175,23 @@ void PageOwner::load(const std::string& uri) {
   if (view_) webkit_web_view_load_uri(view_, uri.c_str());
 }
 
+void PageOwner::scriptMessage(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                           : jsc_value_to_json(value, 0));
+  // undefined has no JSON text; it still counts as a message, an empty one.
+  std::string message = text ? text.get() : "";
+  if (message.size() > maxPageMessageBytes) {
+    g_debug("page message dropped: %zu bytes, over the limit", message.size());
+    return;
+  }
+  if (message.starts_with(kv::rules::openMessagePrefix)) {
+    followLink(message.substr(kv::rules::openMessagePrefix.size()));
+    return;
+  }
+  if (hooks_.pageMessage) hooks_.pageMessage(message);
+}
+
 void PageOwner::followLink(const std::string& url) {
   if (!isSignInStep(url)) {
     if (hooks_.openInBrowser) hooks_.openInBrowser(url);
@@ -168,6 +210,7 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
   const std::string now = uri ? uri : "";
   switch (event) {
     case WEBKIT_LOAD_STARTED: {
+      provisional_ = true;
       // The main frame's own facts: the address it loads now and the navigation that asked
       // for it, never whichever frame navigated last.
       load_ = MainLoad{};
@@ -183,6 +226,8 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
       load_.redirected = true;
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      provisional_ = false;
+      shown_ = now;
       // A load the engine makes without a request (about:blank, data:) starts while the view
       // still names the page before it: its own facts are those of the address it shows.
       if (!load_.redirected && now != load_.start) {
@@ -213,6 +258,7 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
       break;
     }
     case WEBKIT_LOAD_FINISHED:
+      provisional_ = false;
       break;
   }
 }
