@@ -54,6 +54,25 @@ bool isDownload(WebKitResponsePolicyDecision* decision) {
   return attachment;
 }
 
+// What the engine's error says of a failed load, in the rule's words.
+kv::rules::LoadError loadErrorOf(const GError* error) {
+  using kv::rules::LoadError;
+  if (!error) return LoadError::other;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return LoadError::notShown;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return LoadError::cancelled;
+  // The network itself, worth trying again: not a cancelled read or a missing file.
+  if (error->domain == G_RESOLVER_ERROR) return LoadError::network;
+  if (error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED) return LoadError::network;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED) ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT))
+    return LoadError::network;
+  return LoadError::other;
+}
+
 bool isInternal(const std::string& address) {
   const std::string prefix = std::string(kv::rules::internalScheme) + ":";
   return g_ascii_strncasecmp(address.c_str(), prefix.c_str(), prefix.size()) == 0;
@@ -319,38 +338,25 @@ bool PageOwner::refusedFailure(const std::string& failingUri) {
 }
 
 bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
-  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
-  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
-  // error page would replace the site.
-  bool refused = false;
+  const std::string address = failingUri ? failingUri : "";
+  auto answer = kv::rules::FailedLoad::errorPage;
   try {
-    refused = refusedFailure(failingUri ? failingUri : "");
+    answer = kv::rules::decideFailedLoad(
+        {.address = address, .error = loadErrorOf(error), .refused = refusedFailure(address)});
   } catch (...) {
-    logCaught(G_LOG_DOMAIN, "checking a failed load");
+    logCaught(G_LOG_DOMAIN, "judging a failed load");
   }
-  const auto ended = [this](bool errorPage) {
-    if (hooks_.loadFailed) hooks_.loadFailed(errorPage);
-  };
-  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    g_debug("failed load hidden: %s",
-            refused ? "the rules kept it out of the window" : "not an address the view shows");
-    ended(false);
-    return true;
-  }
-  // A network failure shows the window's recovery page, whose load is the one that ends this.
+  g_debug("failed load of %s: %s", originText(address).c_str(),
+          kv::rules::failedLoadText(answer));
   try {
-    if (hooks_.showRecoveryPage && hooks_.showRecoveryPage(failingUri ? failingUri : "", error)) {
-      ended(false);
-      return true;
-    }
+    if (answer == kv::rules::FailedLoad::recoveryPage && hooks_.showRecoveryPage)
+      hooks_.showRecoveryPage(address, error);
+    if (hooks_.loadFailed) hooks_.loadFailed(answer);
   } catch (...) {
-    logCaught(G_LOG_DOMAIN, "recovering a failed load");
+    logCaught(G_LOG_DOMAIN, "applying a failed load");
   }
-  const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-  ended(!cancelled);
-  return false;  // WebKit shows its error page
+  // TRUE: no engine error page (the recovery page's own load ends this one).
+  return answer == kv::rules::FailedLoad::hidden || answer == kv::rules::FailedLoad::recoveryPage;
 }
 
 void PageOwner::downloadStarted(WebKitDownload* download) {

@@ -15,6 +15,7 @@
 #include "desktop/gtk/web/page_story.hpp"
 #include "desktop/gtk/web/window_requests.hpp"
 #include "rules/downloads.hpp"
+#include "rules/failed_load.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/sign_in.hpp"
 
@@ -51,12 +52,10 @@ class PageOwner final {
     std::function<void(const std::string& message, const std::string& reason)> warn;
     // A message of the page script that is not a link (a link is the owner's to follow).
     std::function<void(const std::string& message)> pageMessage;
-    // A failed main-frame load the rules leave in the window: the window's recovery page
-    // replaces the engine's error page when it returns true.
-    std::function<bool(const std::string& failingUri, const GError* error)> showRecoveryPage;
-    // How a failed main-frame load ended: true when the engine's error page shows; false
-    // when the page shown stays or the recovery page replaced it.
-    std::function<void(bool errorPage)> loadFailed;
+    // A web page the network failed: the window's recovery page stands in for it.
+    std::function<void(const std::string& failingUri, const GError* error)> showRecoveryPage;
+    // How a failed main-frame load ended (kv::rules::decideFailedLoad's answer).
+    std::function<void(kv::rules::FailedLoad answer)> loadFailed;
   };
 
   // siteAddress: the window's first address, whose origin is the site's; downloads: the

@@ -174,15 +174,16 @@ void ShellWindow::build() {
           .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
           .showRecoveryPage =
               [this](const std::string& failingUri, const GError* error) {
-                return recovery_ && recovery_->loadFailed(failingUri.c_str(), error);
+                if (recovery_) recovery_->showOffline(failingUri, error);
               },
           .loadFailed =
-              [this](bool errorPage) {
-                if (errorPage) {
-                  loadFailed_ = true;
-                } else {
-                  loadCancelled_ = true;
+              [this](kv::rules::FailedLoad answer) {
+                if (answer != kv::rules::FailedLoad::errorPage) {
+                  loadCancelled_ = true;  // the page shown stays, or the next load ends this
+                  return;
                 }
+                loadFailed_ = true;
+                if (recovery_) recovery_->errorPageShown();
               }});
 
   contentManager_.reset(webkit_user_content_manager_new());
