@@ -1,18 +1,22 @@
 // What a page asks of the desktop (the print dialog, full screen, a password dialog,
 // notification permission), asked from the main document and from frames inside it, with
-// and without the user's click: a real view on a real loopback server, whose two names
-// (127.0.0.1 and localhost) are two origins.
+// and without the user's click: a real view, its page owner with the request guard in its web
+// process, on a real loopback server, whose two names (127.0.0.1 and localhost) are two
+// origins.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "../../unit/loopback_server.hpp"
-#include "desktop/gtk/web/page_requests.hpp"
+#include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/web/page_owner.hpp"
+#include "desktop/gtk/web/request_guard_folder.hpp"
 #include "main_loop.hpp"
 #include "rules/origin.hpp"
 
@@ -98,9 +102,16 @@ struct Fixture {
 
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    // The guard tells frames apart: without it every frame would meet the main frame's rule.
+    // Not an ephemeral one: there the engine denies notifications without asking.
+    context.reset(webkit_web_context_new());
+    if (const auto guard = kv::desktop::gtk::requestGuardFolder())
+      webkit_web_context_set_web_extensions_directory(context.get(), guard->c_str());
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    requests.attach(view);
+    owner = std::make_unique<kv::desktop::gtk::PageOwner>(site + "/", nullptr,
+                                                          kv::desktop::gtk::PageOwner::Hooks{});
+    owner->attach(view);
     // After the client's handlers: reached only where they let the request through; it
     // stands in for the engine's dialog (and keeps the screen as it is).
     g_signal_connect(
@@ -126,10 +137,19 @@ struct Fixture {
                      this);
     gtk_widget_show_all(window);
   }
-  ~Fixture() { gtk_widget_destroy(window); }
+  ~Fixture() {
+    owner.reset();  // its signals go before the view does
+    gtk_widget_destroy(window);
+  }
+
+  // The client's own load, as the window makes it.
+  void open(const std::string& uri) {
+    owner->clientLoads(uri);
+    webkit_web_view_load_uri(view, uri.c_str());
+  }
 
   bool load(const std::string& uri, const char* title = "site") {
-    webkit_web_view_load_uri(view, uri.c_str());
+    open(uri);
     return spinUntil([&] {
       const gchar* shown = webkit_web_view_get_title(view);
       return !webkit_web_view_is_loading(view) && shown && std::string(shown) == title;
@@ -188,7 +208,8 @@ struct Fixture {
   std::string told_;
   LoopbackServer server;
   std::string site, other;
-  kv::desktop::gtk::PageRequests requests{*kv::rules::originOf("http://" + server.host())};
+  kv::desktop::gtk::GObjectPtr<WebKitWebContext> context;
+  std::unique_ptr<kv::desktop::gtk::PageOwner> owner;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::atomic<int> mainClicked{0}, framesClicked{0}, challenges{0};
@@ -247,8 +268,7 @@ TEST(PageRequests, OnlyTheSitesOwnMainFrameMayAskForAPassword) {
     SCOPED_TRACE(c.what);
     Fixture f;
     const std::string secret = std::string(c.frameOfSite ? f.site : f.other) + "/secret";
-    webkit_web_view_load_uri(f.view,
-                             (c.mainFrame ? secret : f.site + "/framed?src=" + secret).c_str());
+    f.open(c.mainFrame ? secret : f.site + "/framed?src=" + secret);
     ASSERT_TRUE(spinUntil([&] { return f.challenges > 0; }));
     spinUntil([&] { return f.passwordDialogs > 0; }, c.reached ? 30s : 1s);
     EXPECT_EQ(f.passwordDialogs, c.reached ? 1 : 0);

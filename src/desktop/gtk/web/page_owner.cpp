@@ -10,11 +10,13 @@
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/web/link_menu.hpp"
 #include "desktop/gtk/web/request_guard_messages.hpp"
+#include "desktop/gtk/web/web_context.hpp"
 #include "rules/autoplay.hpp"
 #include "rules/downloads.hpp"
 #include "rules/internal_scheme.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/origin.hpp"
+#include "rules/page_messages.hpp"
 #include "rules/sign_in.hpp"
 
 namespace kv::desktop::gtk {
@@ -25,6 +27,8 @@ namespace guard = kv::desktop::gtk::guard;
 
 // Marks a view that has an owner of its own.
 constexpr char kOwnerKey[] = "kv-page-owner";
+// A message larger than any the page script posts is not read at all.
+constexpr std::size_t maxPageMessageBytes = 64 * 1024;
 
 std::string uriOf(WebKitURIRequest* request) {
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -53,6 +57,25 @@ bool isDownload(WebKitResponsePolicyDecision* decision) {
   return attachment;
 }
 
+// What the engine's error says of a failed load, in the rule's words.
+kv::rules::LoadError loadErrorOf(const GError* error) {
+  using kv::rules::LoadError;
+  if (!error) return LoadError::other;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return LoadError::notShown;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+    return LoadError::cancelled;
+  // The network itself, worth trying again: not a cancelled read or a missing file.
+  if (error->domain == G_RESOLVER_ERROR) return LoadError::network;
+  if (error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED) return LoadError::network;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED) ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT))
+    return LoadError::network;
+  return LoadError::other;
+}
+
 bool isInternal(const std::string& address) {
   const std::string prefix = std::string(kv::rules::internalScheme) + ":";
   return g_ascii_strncasecmp(address.c_str(), prefix.c_str(), prefix.size()) == 0;
@@ -77,7 +100,14 @@ PageOwner::PageOwner(std::string siteAddress, std::unique_ptr<Downloads> downloa
     : siteAddress_(std::move(siteAddress)),
       site_(kv::rules::originOf(siteAddress_).value_or(kv::rules::Origin{})),
       hooks_(std::move(hooks)),
-      downloads_(std::move(downloads)) {}
+      downloads_(std::move(downloads)),
+      requests_(std::make_unique<PageRequests>(site_, [this] { return story(); })) {}
+
+PageStory PageOwner::story() const {
+  // While provisional, the view names the address the load has reached, redirects included.
+  const gchar* loading = provisional_ && view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return {.shown = shown_, .shownOrigin = page_, .loading = loading ? loading : ""};
+}
 
 PageOwner::~PageOwner() {
   if (markedView_) {
@@ -104,6 +134,7 @@ void PageOwner::attach(WebKitWebView* view) {
   g_object_set_data(G_OBJECT(view), kOwnerKey, this);
   markedView_ = view;
   g_object_add_weak_pointer(G_OBJECT(view), &markedView_);
+  requests_->attach(view);
   signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     try {
       loadChanged(event);
@@ -145,6 +176,18 @@ void PageOwner::attach(WebKitWebView* view) {
   signals_.push_back(connect(
       webkit_web_view_get_context(view), "download-started",
       [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
+  // Only in the client's own world: the page's scripts and frames never see the channel.
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, "external",
+                                                                       clientScriptWorld);
+  signals_.push_back(connect(content, "script-message-received::external",
+                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+                               try {
+                                 scriptMessage(result);
+                               } catch (...) {
+                                 logCaught(G_LOG_DOMAIN, "reading a page message");
+                               }
+                             }));
   signals_.push_back(
       connect(view, "user-message-received", [this](WebKitWebView*, WebKitUserMessage* message) {
         try {
@@ -164,6 +207,23 @@ void PageOwner::clientLoads(const std::string& uri, bool withSound) {
 
 void PageOwner::load(const std::string& uri) {
   if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+void PageOwner::scriptMessage(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                           : jsc_value_to_json(value, 0));
+  // undefined has no JSON text; it still counts as a message, an empty one.
+  std::string message = text ? text.get() : "";
+  if (message.size() > maxPageMessageBytes) {
+    g_debug("page message dropped: %zu bytes, over the limit", message.size());
+    return;
+  }
+  if (message.starts_with(kv::rules::openMessagePrefix)) {
+    followLink(message.substr(kv::rules::openMessagePrefix.size()));
+    return;
+  }
+  if (hooks_.pageMessage) hooks_.pageMessage(message);
 }
 
 void PageOwner::followLink(const std::string& url) {
@@ -191,6 +251,7 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
   const std::string now = uri ? uri : "";
   switch (event) {
     case WEBKIT_LOAD_STARTED: {
+      provisional_ = true;
       // The main frame's own facts: the address it loads now and the navigation that asked
       // for it, never whichever frame navigated last.
       load_ = MainLoad{};
@@ -206,6 +267,8 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
       load_.redirected = true;
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      provisional_ = false;
+      shown_ = now;
       // A load the engine makes without a request (about:blank, data:) starts while the view
       // still names the page before it: its own facts are those of the address it shows.
       if (!load_.redirected && now != load_.start) {
@@ -236,6 +299,7 @@ void PageOwner::loadChanged(WebKitLoadEvent event) {
       break;
     }
     case WEBKIT_LOAD_FINISHED:
+      provisional_ = false;
       break;
   }
 }
@@ -296,38 +360,25 @@ bool PageOwner::refusedFailure(const std::string& failingUri) {
 }
 
 bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
-  // An address WebKit cannot show (mailto:, a custom scheme, a download), or one the rules
-  // keep out of the window, leaves the shown document in place, as a browser does; WebKit's
-  // error page would replace the site.
-  bool refused = false;
+  const std::string address = failingUri ? failingUri : "";
+  auto answer = kv::rules::FailedLoad::errorPage;
   try {
-    refused = refusedFailure(failingUri ? failingUri : "");
+    answer = kv::rules::decideFailedLoad(
+        {.address = address, .error = loadErrorOf(error), .refused = refusedFailure(address)});
   } catch (...) {
-    logCaught(G_LOG_DOMAIN, "checking a failed load");
+    logCaught(G_LOG_DOMAIN, "judging a failed load");
   }
-  const auto ended = [this](bool errorPage) {
-    if (hooks_.loadFailed) hooks_.loadFailed(errorPage);
-  };
-  if (refused || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    g_debug("failed load hidden: %s",
-            refused ? "the rules kept it out of the window" : "not an address the view shows");
-    ended(false);
-    return true;
-  }
-  // A network failure shows the window's recovery page, whose load is the one that ends this.
+  g_debug("failed load of %s: %s", originText(address).c_str(),
+          kv::rules::failedLoadText(answer));
   try {
-    if (hooks_.showRecoveryPage && hooks_.showRecoveryPage(failingUri ? failingUri : "", error)) {
-      ended(false);
-      return true;
-    }
+    if (answer == kv::rules::FailedLoad::recoveryPage && hooks_.showRecoveryPage)
+      hooks_.showRecoveryPage(address, error);
+    if (hooks_.loadFailed) hooks_.loadFailed(answer);
   } catch (...) {
-    logCaught(G_LOG_DOMAIN, "recovering a failed load");
+    logCaught(G_LOG_DOMAIN, "applying a failed load");
   }
-  const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-  ended(!cancelled);
-  return false;  // WebKit shows its error page
+  // TRUE: no engine error page (the recovery page's own load ends this one).
+  return answer == kv::rules::FailedLoad::hidden || answer == kv::rules::FailedLoad::recoveryPage;
 }
 
 void PageOwner::downloadStarted(WebKitDownload* download) {

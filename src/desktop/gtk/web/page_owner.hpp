@@ -11,8 +11,11 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/web/downloads.hpp"
+#include "desktop/gtk/web/page_requests.hpp"
+#include "desktop/gtk/web/page_story.hpp"
 #include "desktop/gtk/web/window_requests.hpp"
 #include "rules/downloads.hpp"
+#include "rules/failed_load.hpp"
 #include "rules/navigation_policy.hpp"
 #include "rules/sign_in.hpp"
 
@@ -23,7 +26,8 @@ namespace kv::desktop::gtk {
 // answers what the engine asks about the page: navigations, responses, failed loads, new
 // windows (through WindowRequests, its part, which shows the sign-in popup), downloads and
 // their context-menu links (through Downloads, its part), the context menu's other link
-// entries, and the page script's links. The
+// entries, permissions, password dialogs, print and full screen (through PageRequests, its
+// part, which reads the owner's story), and the page script's links. The
 // rules in kv::rules decide; the owner reaches the window only through its Hooks. UI thread
 // only.
 //
@@ -47,12 +51,12 @@ class PageOwner final {
     std::function<std::vector<kv::rules::SignInHost>()> signInHosts;
     // A record for the client's log: something the user should know went wrong.
     std::function<void(const std::string& message, const std::string& reason)> warn;
-    // A failed main-frame load the rules leave in the window: the window's recovery page
-    // replaces the engine's error page when it returns true.
-    std::function<bool(const std::string& failingUri, const GError* error)> showRecoveryPage;
-    // How a failed main-frame load ended: true when the engine's error page shows; false
-    // when the page shown stays or the recovery page replaced it.
-    std::function<void(bool errorPage)> loadFailed;
+    // A message of the page script that is not a link (a link is the owner's to follow).
+    std::function<void(const std::string& message)> pageMessage;
+    // A web page the network failed: the window's recovery page stands in for it.
+    std::function<void(const std::string& failingUri, const GError* error)> showRecoveryPage;
+    // How a failed main-frame load ended (kv::rules::decideFailedLoad's answer).
+    std::function<void(kv::rules::FailedLoad answer)> loadFailed;
   };
 
   // siteAddress: the window's first address, whose origin is the site's; downloads: the
@@ -63,8 +67,8 @@ class PageOwner final {
 
   ~PageOwner();
 
-  // The view it answers for: its policy, load, context-menu and guard signals, and its web
-  // context's downloads, are connected here.
+  // The view it answers for: its policy, load, context-menu and guard signals, its page's
+  // requests, the page script's channel, and its web context's downloads, are connected here. Before the view's first load.
   void attach(WebKitWebView* view);
   // The window the view sits in: new windows of the page are asked for from now on (a sign-in
   // popup is its child). Until windowClosed().
@@ -74,9 +78,12 @@ class PageOwner final {
   // The client itself loads uri into the view; withSound: the user picked the page to watch,
   // so its media may start with sound (kv::rules::decideAutoplay says where).
   void clientLoads(const std::string& uri, bool withSound = false);
-  // A link of the page that the page script handed over (the user's click): a sign-in step
-  // loads here, as the user's navigation; anything else goes to the browser.
-  void followLink(const std::string& url);
+
+  // The main frame as the owner knows it now.
+  PageStory story() const;
+  // The user's clicks and keys in the view.
+  UserAction& userAction() noexcept { return requests_->userAction(); }
+
  private:
   // "Open Link" picked in the context menu: the user's own navigation in this view.
   void openLinkHere(const std::string& url);
@@ -87,6 +94,11 @@ class PageOwner final {
   // The view's load-failed: TRUE when no engine error page is to show.
   bool loadFailed(const gchar* failingUri, const GError* error);
   void downloadStarted(WebKitDownload* download);
+  // The page script's channel, which exists only in the client's own script world.
+  void scriptMessage(WebKitJavascriptResult* result);
+  // A link of the page that the page script handed over (the user's click): a sign-in step
+  // loads here, as the user's navigation; anything else goes to the browser.
+  void followLink(const std::string& url);
 
   void loadChanged(WebKitLoadEvent event);
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -133,6 +145,8 @@ class PageOwner final {
   MainLoad load_;
   std::optional<kv::rules::Origin> page_;
   std::string pageUri_;        // the last web page the main frame showed
+  std::string shown_;          // the document the main frame shows, web page or not
+  bool provisional_ = false;   // the main frame's next document is on its way
   std::string clientUri_;      // the client's load not yet asked
   bool clientSound_ = false;   // ... may start its media with sound
   std::string linkUri_;        // a sign-in link the user followed, not yet asked
@@ -142,6 +156,7 @@ class PageOwner final {
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
   gpointer markedView_ = nullptr;  // view_ while it lives (a weak pointer), marked as owned
   std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<PageRequests> requests_;
   std::unique_ptr<WindowRequests> windows_;  // while the window is there
   std::vector<SignalConnection> signals_;
   GObjectPtr<WebKitWebsitePolicies> withSound_;  // made for the first load picked with sound

@@ -27,19 +27,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds crashReloadDelay{1000};
 
-// Failures of the network itself, worth trying again later; not a refused policy, a
-// cancelled load, a missing file or a scheme WebKit does not know.
-bool isNetworkFailure(const GError* error) {
-  if (!error) return false;
-  if (error->domain == G_RESOLVER_ERROR) return true;
-  if (error->domain == G_IO_ERROR) return error->code != G_IO_ERROR_CANCELLED;
-  if (error->domain == WEBKIT_NETWORK_ERROR) {
-    return error->code == WEBKIT_NETWORK_ERROR_FAILED ||
-           error->code == WEBKIT_NETWORK_ERROR_TRANSPORT;
-  }
-  return false;
-}
-
 bool isWebAddress(std::string_view uri) {
   return uri.starts_with("http://") || uri.starts_with("https://");
 }
@@ -185,14 +172,8 @@ void PageRecovery::onNetworkChanged() {
       this));
 }
 
-bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
+void PageRecovery::showOffline(const std::string& uri, const GError* error) {
   loadFailedNow_ = true;
-  const std::string uri = failingUri ? failingUri : "";
-  if (!isNetworkFailure(error) || !isWebAddress(uri)) {
-    if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
-      shown_ = Shown::webKitError;
-    return false;
-  }
   ++networkFailures_;
   const auto delay = kv::rules::offlineRetryDelay(networkFailures_);
   g_debug("offline page shown: a network failure (%s), failure %u in a row, retry in %lld s",
@@ -207,7 +188,6 @@ bool PageRecovery::loadFailed(const gchar* failingUri, const GError* error) {
   }
   showOwnPage(Shown::offline, uri);
   retryAfter(delay);
-  return true;
 }
 
 void PageRecovery::showOwnPage(Shown kind, const std::string& uri) {

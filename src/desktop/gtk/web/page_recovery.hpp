@@ -41,9 +41,12 @@ class PageRecovery final {
   // From the view's load signals, in the order WebKit gives them.
   void loadStarted();
   void loadFinished();
-  // True when the failure is ours to handle (our page replaces WebKit's error page): the
-  // load-failed handler then returns TRUE.
-  bool loadFailed(const gchar* failingUri, const GError* error);
+  // The network failed the load of the web page at uri: our page stands in for WebKit's.
+  void showOffline(const std::string& uri, const GError* error);
+  // A failed load left WebKit's error page in the view.
+  void errorPageShown() noexcept { shown_ = Shown::webKitError; }
+  // The load under way failed, whatever is shown for it: its end is no page of the site loaded.
+  void loadFailed() noexcept { loadFailedNow_ = true; }
 
   // The view shows one of our own pages (offline or stopped), not the site.
   bool showsOwnPage() const noexcept {

@@ -46,16 +46,12 @@ constexpr char frameGuardScript[] = R"js((function () {
 }  // namespace
 
 void PageRequests::attach(WebKitWebView* view) {
-  view_ = view;
   WebKitUserScript* guard =
       webkit_user_script_new(frameGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), guard);
   webkit_user_script_unref(guard);
   userAction_.attach(GTK_WIDGET(view));
-  signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
-    onLoadChanged(event);
-  }));
   signals_.push_back(
       connect(view, "permission-request", [this](WebKitWebView*, WebKitPermissionRequest* request) {
         return gboolean(onPermissionRequest(request));
@@ -72,23 +68,13 @@ void PageRequests::attach(WebKitWebView* view) {
   }));
 }
 
-void PageRequests::onLoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_STARTED) {
-    provisional_ = true;
-  } else if (event == WEBKIT_LOAD_COMMITTED) {
-    const gchar* uri = webkit_web_view_get_uri(view_);
-    page_ = uri ? uri : "";
-    provisional_ = false;
-  } else if (event == WEBKIT_LOAD_FINISHED) {
-    provisional_ = false;
-  }
+bool PageRequests::pageOnSite(const PageStory& story) const {
+  return story.shownOrigin == site_;
 }
-
-bool PageRequests::pageOnSite() const { return kv::rules::isOfOrigin(page_, site_); }
 
 bool PageRequests::onPermissionRequest(WebKitPermissionRequest* request) {
   try {
-    answerPermission(request, pageOnSite());
+    answerPermission(request, pageOnSite(story_()));
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "answering a permission request");
     webkit_permission_request_deny(request);
@@ -99,7 +85,7 @@ bool PageRequests::onPermissionRequest(WebKitPermissionRequest* request) {
 // True: the page may take the screen. A failure refuses: the engine reads FALSE as yes.
 bool PageRequests::onEnterFullscreen() {
   try {
-    if (allowFullscreen(pageOnSite())) return true;
+    if (allowFullscreen(pageOnSite(story_()))) return true;
     g_debug("full screen refused: the page is not of the site's origin");
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "judging full screen");
@@ -115,11 +101,11 @@ bool PageRequests::mayAuthenticate(WebKitAuthenticationRequest* request) const {
     webkit_security_origin_unref(origin);
   }
   // Only while the main frame's next document is on its way is a challenge possibly its.
-  const gchar* loading = provisional_ ? webkit_web_view_get_uri(view_) : nullptr;
+  const PageStory story = story_();
   const bool allowed = kv::rules::mayAuthenticate(
       {.site = site_,
        .challenger = challenger,
-       .mainFrameLoad = loading ? loading : "",
+       .mainFrameLoad = story.loading,
        .forProxy = webkit_authentication_request_is_for_proxy(request) != FALSE});
   if (!allowed) {
     const auto origin = kv::rules::originOf(challenger);
@@ -142,8 +128,9 @@ bool PageRequests::onAuthenticate(WebKitAuthenticationRequest* request) {
 }
 
 bool PageRequests::mayPrint() const {
+  const PageStory story = story_();
   const bool allowed = kv::rules::mayPrintPage({.site = site_,
-                                                .page = page_,
+                                                .page = story.shown,
                                                 .frame = kv::rules::Frame::main,
                                                 .userActed = userAction_.within(printAfterUser)});
   if (!allowed) g_debug("page print refused: not the site's page right after the user's action");

@@ -17,14 +17,11 @@
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
 #include "rules/origin.hpp"
-#include "rules/page_messages.hpp"
 
 namespace kv::desktop::gtk {
 
 namespace {
 
-// A message larger than any the page script posts is not read at all.
-constexpr std::size_t kMaxPageMessageBytes = 64 * 1024;
 // A download that starts this soon after the user's click or key is the user's.
 constexpr auto kDownloadAfterUser = std::chrono::seconds(5);
 
@@ -201,13 +198,12 @@ void ShellWindow::build() {
 
   const kv::rules::Origin siteOrigin =
       kv::rules::originOf(settings_.site).value_or(kv::rules::Origin{});
-  pageRequests_ = std::make_unique<PageRequests>(siteOrigin);
   auto downloads = std::make_unique<Downloads>(
       siteOrigin,
       [this](std::string id, std::string title, std::string body) {
         if (alerts_) alerts_->postNotice(id, title, body);
       },
-      [this] { return pageRequests_->userAction().take(kDownloadAfterUser); });
+      [this] { return owner_->userAction().take(kDownloadAfterUser); });
   // The window's initial address is the site's: its origin is the one web content may stay on.
   owner_ = std::make_unique<PageOwner>(
       settings_.url, std::move(downloads),
@@ -217,23 +213,23 @@ void ShellWindow::build() {
           .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
           .warn = [this](const std::string& message,
                          const std::string& reason) { shell_.app.warn(message, reason); },
+          .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
           .showRecoveryPage =
               [this](const std::string& failingUri, const GError* error) {
-                return recovery_ && recovery_->loadFailed(failingUri.c_str(), error);
+                if (recovery_) recovery_->showOffline(failingUri, error);
               },
           .loadFailed =
-              [this](bool errorPage) {
-                if (errorPage) {
-                  loadFailed_ = true;
-                } else {
-                  loadCancelled_ = true;
+              [this](kv::rules::FailedLoad answer) {
+                if (recovery_) recovery_->loadFailed();
+                if (answer != kv::rules::FailedLoad::errorPage) {
+                  loadCancelled_ = true;  // the page shown stays, or the next load ends this
+                  return;
                 }
+                loadFailed_ = true;
+                if (recovery_) recovery_->errorPageShown();
               }});
 
   contentManager_.reset(webkit_user_content_manager_new());
-  // Only in the client's own world: the page's scripts and frames never see the channel.
-  webkit_user_content_manager_register_script_message_handler_in_world(
-      contentManager_.get(), "external", clientScriptWorld);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", contentManager_.get(), nullptr));
   applyViewSettings(webkit_web_view_get_settings(view_), clientMemorySettings());
@@ -247,7 +243,6 @@ void ShellWindow::build() {
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
-  pageRequests_->attach(view_);
   recovery_ =
       std::make_unique<PageRecovery>(view_, [this](const std::optional<std::string>& since) {
         if (unread_) unread_->setOfflineSince(since);
@@ -264,10 +259,6 @@ void ShellWindow::build() {
   signals_.push_back(
       connect(view_, "load-changed",
               [this](WebKitWebView* view, WebKitLoadEvent event) { onLoadChanged(view, event); }));
-  signals_.push_back(connect(contentManager_.get(), "script-message-received::external",
-                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
-                               onScriptMessage(result);
-                             }));
   owner_->attach(view_);
   // Loading starts first: the web and network processes come up while the window and its
   // menus are made. The window shows when this load ends, never before build() returns.
@@ -450,24 +441,6 @@ void ShellWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
   }
   // A load cut short by the next one is not the end of the first load.
   if (!firstLoadEnded_ && !loadCancelled_) firstLoadEnded(loadFailed_);
-}
-
-void ShellWindow::onScriptMessage(WebKitJavascriptResult* result) {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                           : jsc_value_to_json(value, 0));
-  // undefined has no JSON text; it still counts as a message, an empty one.
-  std::string message = text ? text.get() : "";
-  if (message.size() > kMaxPageMessageBytes) {
-    g_debug("page message dropped: %zu bytes, over the limit", message.size());
-    return;
-  }
-  // A link the page script handed over is the page owner's to answer.
-  if (message.starts_with(kv::rules::openMessagePrefix)) {
-    if (owner_) owner_->followLink(message.substr(kv::rules::openMessagePrefix.size()));
-    return;
-  }
-  deliverPageMessage(message);
 }
 
 }  // namespace kv::desktop::gtk

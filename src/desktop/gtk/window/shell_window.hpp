@@ -17,7 +17,6 @@
 #include "desktop/gtk/web/page_owner.hpp"
 #include "desktop/gtk/web/page_hang_watch.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
-#include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
@@ -75,7 +74,6 @@ class ShellWindow final : public Window {
   bool onDeleteEvent();
   void onDestroy();
   void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event);
-  void onScriptMessage(WebKitJavascriptResult* result);
   void deliverPageMessage(const std::string& message);
   void openInBrowser(const std::string& url);
   void openSiteWindow(const std::string& url);
@@ -112,7 +110,6 @@ class ShellWindow final : public Window {
   bool loadFailed_ = false;
   bool loadCancelled_ = false;
   std::unique_ptr<PageOwner> owner_;
-  std::unique_ptr<PageRequests> pageRequests_;
   std::unique_ptr<ViewDrops> drops_;
   std::unique_ptr<SpellChecking> spelling_;
   std::vector<SignalConnection> signals_;
