@@ -11,14 +11,12 @@
 #include "desktop/gtk/window/activation.hpp"
 #include "desktop/gtk/window/first_size.hpp"
 #include "rules/origin.hpp"
-#include "rules/page_messages.hpp"
 
 namespace kv::desktop::gtk {
 
 namespace {
 
-// The same limits as the main window's channel.
-constexpr std::size_t kMaxPageMessageBytes = 64 * 1024;
+// The same limit as the main window's.
 constexpr auto kDownloadAfterUser = std::chrono::seconds(5);
 
 }  // namespace
@@ -31,9 +29,8 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
                        WebKitWebView* mainView, const std::string& url, Hooks hooks)
     : shell_(shell), title_(settings.title), hooks_(std::move(hooks)) {
   const kv::rules::Origin site = kv::rules::originOf(settings.site).value_or(kv::rules::Origin{});
+  // A content manager of its own: the page owner opens the client's channel on it.
   contentManager_.reset(webkit_user_content_manager_new());
-  webkit_user_content_manager_register_script_message_handler_in_world(
-      contentManager_.get(), "external", clientScriptWorld);
   // Related to the main view: the same web context and, where the engine allows, the same
   // web process; the same settings object.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", mainView, "settings",
@@ -44,8 +41,6 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
 
-  pageRequests_ = std::make_unique<PageRequests>(site);
-  pageRequests_->attach(view_);
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings.site, [this](const std::string& token) { present(token); });
   alerts_->attach(view_);
@@ -56,7 +51,7 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
       [this](std::string id, std::string title, std::string body) {
         if (alerts_) alerts_->postNotice(id, title, body);
       },
-      [this] { return pageRequests_->userAction().take(kDownloadAfterUser); });
+      [this] { return owner_->userAction().take(kDownloadAfterUser); });
   owner_ = std::make_unique<PageOwner>(
       settings.url, std::move(downloads),
       PageOwner::Hooks{
@@ -64,15 +59,12 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
           .openSiteWindow = hooks_.openSiteWindow,
           .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
           .warn = hooks_.warn,
+          .pageMessage = hooks_.pageMessage,
           .showRecoveryPage = {},
           .loadFailed = {}});
   signals_.push_back(connect(view_, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     loadChanged(event);
   }));
-  signals_.push_back(connect(contentManager_.get(), "script-message-received::external",
-                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
-                               scriptMessage(result);
-                             }));
   signals_.push_back(
       connect(view_, "notify::title", [this](WebKitWebView*, GParamSpec*) { titleChanged(); }));
   owner_->attach(view_);
@@ -165,23 +157,6 @@ void SiteWindow::titleChanged() {
   if (!window_ || !view_) return;
   const gchar* title = webkit_web_view_get_title(view_);
   gtk_window_set_title(GTK_WINDOW(window_), title && *title ? title : title_.c_str());
-}
-
-void SiteWindow::scriptMessage(WebKitJavascriptResult* result) {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                           : jsc_value_to_json(value, 0));
-  std::string message = text ? text.get() : "";
-  if (message.size() > kMaxPageMessageBytes) {
-    g_debug("page message dropped: %zu bytes, over the limit", message.size());
-    return;
-  }
-  // A link the page script handed over is this window's page owner's to answer.
-  if (message.starts_with(kv::rules::openMessagePrefix)) {
-    owner_->followLink(message.substr(kv::rules::openMessagePrefix.size()));
-    return;
-  }
-  if (hooks_.pageMessage) hooks_.pageMessage(message);
 }
 
 }  // namespace kv::desktop::gtk

@@ -11,7 +11,6 @@
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/web/page_owner.hpp"
-#include "desktop/gtk/web/page_requests.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
@@ -59,7 +58,6 @@ class SiteWindow final {
 
  private:
   void loadChanged(WebKitLoadEvent event);
-  void scriptMessage(WebKitJavascriptResult* result);
   void titleChanged();
 
   ShellContext& shell_;
@@ -69,7 +67,6 @@ class SiteWindow final {
   WebKitWebView* view_ = nullptr;  // in window_
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool hasDocument_ = false;
-  std::unique_ptr<PageRequests> pageRequests_;
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<PageOwner> owner_;
   std::unique_ptr<ViewDrops> drops_;
