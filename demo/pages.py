@@ -55,7 +55,7 @@ def tv_clip():
         return json.load(f)
 
 
-def home(params, port):
+def home(params, port, level_meter=True):
     other_port = port + 1 if port < 65535 else port - 1
     if params.get("tv") == ["1"]:
         title, current = "KV mode (Live TV)", "/?tv=1"
@@ -64,7 +64,7 @@ def home(params, port):
 <video id="tv-video" playsinline></video>
 <button class="pf-chip" id="tv-unmute" type="button" hidden>Unmute</button>
 <button class="pf-chip" id="tv-fullscreen" type="button">Full screen</button>
-<label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>
+{'<label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>' if level_meter else ''}
 <p class="tv-state" id="tv-state" aria-live="polite">Starting…</p>
 </section>
 <script src="/static/tv.js"></script>"""

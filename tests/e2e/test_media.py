@@ -3,11 +3,13 @@ fragmented MP4, fed through Media Source Extensions) plays, picture and sound, a
 takes the codecs live sites stream in. Without the GStreamer plug-ins these cases fail
 (README's "Tests" says how to see that).
 
-    test_media.py KESTRAVANE DEMO_SERVER [LiveTv | DecodersOnDemand | FullScreenVideo]
+    test_media.py KESTRAVANE DEMO_SERVER [LiveTv | DecodersOnDemand | FullScreenVideo |
+                                          MediaControls]
 """
 
 import json
 import os
+import subprocess
 import sys
 import time
 import urllib.request
@@ -173,6 +175,81 @@ class FullScreenVideo(ClientCase):
 
         press_key(window, "Escape")
         wait_for("full screen left", lambda: media(self.site).get("fullScreen") is False)
+
+
+MPRIS_PREFIX = "org.mpris.MediaPlayer2.eu.kestravane.Desktop"
+MPRIS_PATH = "/org/mpris/MediaPlayer2"
+PLAYER = "org.mpris.MediaPlayer2.Player"
+
+
+def start_sound_server(sandbox, add_cleanup):
+    """A PulseAudio server with a null sink in the sandbox's runtime folder: a video plays
+    with its own sound only where there is an output to play it to."""
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+         "--load=module-native-protocol-unix", "--load=module-null-sink"],
+        env=sandbox.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    add_cleanup(server.wait)
+    add_cleanup(server.kill)
+    socket = os.path.join(sandbox.runtime_dir, "pulse", "native")
+    wait_for("the sound server", lambda: os.path.exists(socket))
+
+
+class MediaControls(ClientCase):
+    """The desktop's media controls (MPRIS on the session bus, as the sound menu and media
+    keys use it) show the Live TV stream and pause and play it. The engine offers a playing
+    video with its own sound; the demo's sound meter would route the sound through Web Audio,
+    so the site runs without it, as a real site's player does."""
+
+    site_options = ("--no-level-meter",)
+
+    def setUp(self):
+        super().setUp()
+        from gi.repository import Gio
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+        start_sound_server(self.sandbox, self.addCleanup)
+
+    def call(self, name, path, interface, method, args=None):
+        reply = self.bus.call_sync(name, path, interface, method, args, None, 0, 5000, None)
+        return reply.unpack() if reply else ()
+
+    def player(self, name):
+        from gi.repository import GLib
+        return self.call(name, MPRIS_PATH, "org.freedesktop.DBus.Properties", "GetAll",
+                         GLib.Variant("(s)", (PLAYER,)))[0]
+
+    def players(self):
+        names = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "ListNames")[0]
+        return [name for name in names if name.startswith(MPRIS_PREFIX + ".")]
+
+    def wait_status(self, name, status):
+        return wait_for(f"MPRIS PlaybackStatus {status}",
+                        lambda: (p := self.player(name))["PlaybackStatus"] == status and p,
+                        PLAY_TIMEOUT, interval=0.25)
+
+    def test_the_stream_shows_with_its_title_and_pauses_and_plays_from_the_desktop(self):
+        client = self.start_client()
+        self.site.wait_report("the start page", lambda r: r.get("path") == "/")
+        since = time.time()
+        client.menu.click("KV mode (Live TV)")
+        wait_playing(self.site, "Live TV with sound", since, lambda s: not s["muted"])
+
+        name, = wait_for("the player on the session bus", self.players, PLAY_TIMEOUT)
+        state = self.wait_status(name, "Playing")
+        self.assertEqual(state["Metadata"]["xesam:title"], "KV mode (Live TV)")
+        self.assertTrue(state["CanPause"] and state["CanPlay"])
+
+        self.call(name, MPRIS_PATH, PLAYER, "Pause")
+        wait_for("the page's video paused", lambda: media(self.site)["paused"], PLAY_TIMEOUT)
+        self.wait_status(name, "Paused")
+        paused_at = media(self.site)["currentTime"]
+
+        self.call(name, MPRIS_PATH, PLAYER, "Play")
+        wait_for("the page's video playing on",
+                 lambda: not (m := media(self.site))["paused"] and m["currentTime"] > paused_at + 1,
+                 PLAY_TIMEOUT, interval=0.25)
+        self.wait_status(name, "Playing")
 
 
 if __name__ == "__main__":
