@@ -30,7 +30,7 @@ const std::array<PageEntry, 5>& pageEntries() {
       {text::tr("Open {name}", kv::build::appName), ""},  // empty path: the page is left as it is
       {"Morning briefing", "/", PageSound::muted, "morning-briefing"},
       // Picking Live TV is asking to watch it: the stream may start with its sound.
-      {"KV mode (Live TV)", "/?tv=1", PageSound::withSound, "live-tv"},
+      {"KV mode (Live TV)", liveTvPath, PageSound::withSound, "live-tv"},
       {"Macro", "/macro", PageSound::muted, "macro"},
       {"Subscribe to the 8:00 brief", "/?subscribe=1"},
   }};

@@ -107,6 +107,20 @@ class FakeWindow final : public desktop::Window {
     journal_.add("window.focus token=" + token);
   }
   void hide() override { journal_.add("window.hide"); }
+  // Noted only when a Live TV window is open to come forward.
+  bool bringLiveTvForward() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (!liveTvOpen_) return false;
+    }
+    journal_.add("liveTv.forward");
+    return true;
+  }
+  // Whether a small Live TV window is open, for bringLiveTvForward.
+  void setLiveTvOpen(bool open) {
+    std::lock_guard lock(mutex_);
+    liveTvOpen_ = open;
+  }
   void runScript(const std::string& script) override {
     {
       std::lock_guard lock(mutex_);
@@ -177,6 +191,7 @@ class FakeWindow final : public desktop::Window {
   const desktop::WindowSettings settings_;
   mutable std::mutex mutex_;
   std::string lastScript_;
+  bool liveTvOpen_ = false;
   std::vector<std::function<void(desktop::CloseEvent&)>> hooks_;
   std::function<void(const std::string&)> pageMessage_;
   std::function<void(const std::string&)> openInBrowser_;

@@ -68,7 +68,7 @@ std::vector<Label> menuBarIn(const char* localeFolder) {
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   GtkWidget* bar = buildMenuBar(
       {.window = GTK_WINDOW(window), .view = view, .shell = &shell, .learnMore = [] {},
-       .findBar = &find, .loadSite = [] {}},
+       .findBar = &find, .loadSite = [] {}, .openLiveTv = [] {}},
       accelerators);
   g_object_ref_sink(bar);
   std::vector<Label> labels = menuLabels(bar);

@@ -192,6 +192,10 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
                 }
               },
               {GDK_KEY_F11, GdkModifierType{}});
+  if (target.openLiveTv) {
+    menus.separator();
+    menus.entry(kv::text::tr("Live TV in a Small Window"), target.openLiveTv, {GDK_KEY_t, shiftCtrl});
+  }
 
   menus.beginMenu(bar, kv::text::tr("_Window"));
   menus.entry(kv::text::tr("Minimize"), [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});

@@ -14,6 +14,7 @@
 #include "desktop/gtk/web/web_context.hpp"
 #include "desktop/gtk/window/activation.hpp"
 #include "desktop/gtk/window/first_size.hpp"
+#include "desktop/gtk/window/live_tv_window.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
 #include "rules/origin.hpp"
@@ -32,6 +33,7 @@ ShellWindow::ShellWindow(ShellContext& shell, WindowSettings settings)
 
 ShellWindow::~ShellWindow() {
   closedSource_.reset();
+  liveTv_ = nullptr;
   siteWindows_.clear();
   closedSiteWindows_.clear();
   signals_.clear();
@@ -139,28 +141,58 @@ void ShellWindow::openInBrowser(const std::string& url) {
   if (handler) handler(url);
 }
 
+SiteWindow::Hooks ShellWindow::siteWindowHooks() {
+  return SiteWindow::Hooks{
+      .pageScript =
+          [this] {
+            std::lock_guard lock(mutex_);
+            return lastScript_;
+          },
+      .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
+      .openInBrowser = [this](const std::string& target) { openInBrowser(target); },
+      .openSiteWindow = [this](const std::string& target) { openSiteWindow(target); },
+      .warn = [this](const std::string& message,
+                     const std::string& reason) { shell_.app.warn(message, reason); },
+      .closed = [this](SiteWindow& window) { siteWindowClosed(window); }};
+}
+
 void ShellWindow::openSiteWindow(const std::string& url) {
   if (!view_) return;
+  siteWindows_.push_back(
+      std::make_unique<SiteWindow>(shell_, settings_, view_, url, siteWindowHooks()));
+}
+
+void ShellWindow::openLiveTvWindow() {
+  if (liveTv_) {
+    g_debug("Live TV window: already open, brought forward");
+    liveTv_->present();
+    return;
+  }
+  if (!view_ || settings_.liveTvUrl.empty()) return;
+  g_debug("Live TV window opened");
   siteWindows_.push_back(std::make_unique<SiteWindow>(
-      shell_, settings_, view_, url,
-      SiteWindow::Hooks{
-          .pageScript =
-              [this] {
-                std::lock_guard lock(mutex_);
-                return lastScript_;
-              },
-          .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
-          .openInBrowser = [this](const std::string& target) { openInBrowser(target); },
-          .openSiteWindow = [this](const std::string& target) { openSiteWindow(target); },
-          .warn = [this](const std::string& message,
-                         const std::string& reason) { shell_.app.warn(message, reason); },
-          .closed = [this](SiteWindow& window) { siteWindowClosed(window); }}));
+      shell_, liveTvWindowSettings(settings_), view_, settings_.liveTvUrl, siteWindowHooks(),
+      liveTvWindowOptions(shell_.appId)));
+  liveTv_ = siteWindows_.back().get();
+}
+
+bool ShellWindow::bringLiveTvForward() {
+  bool brought = false;
+  shell_.ui.call([this, &brought] {
+    if (!liveTv_) return;
+    liveTv_->present();
+    brought = true;
+  });
+  g_debug("Live TV picked: %s", brought ? "its small window brought forward"
+                                        : "no small window open, the main window shows it");
+  return brought;
 }
 
 void ShellWindow::siteWindowClosed(SiteWindow& window) {
   const auto it = std::find_if(siteWindows_.begin(), siteWindows_.end(),
                                [&](const auto& open) { return open.get() == &window; });
   if (it == siteWindows_.end()) return;
+  if (&window == liveTv_) liveTv_ = nullptr;
   // Deleted on the next turn of the main loop, outside the signal that ended it.
   const bool scheduled = !closedSiteWindows_.empty();
   closedSiteWindows_.push_back(std::move(*it));
@@ -297,7 +329,9 @@ void ShellWindow::build() {
                       g_debug("learn more: opened in the browser");
                       (void)shell_.app.openInBrowser(kv::build::learnMoreUrl);
                     },
-                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get()},
+                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get(),
+                    settings_.liveTvUrl.empty() ? std::function<void()>{}
+                                                : [this] { openLiveTvWindow(); }},
                    accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
@@ -320,6 +354,7 @@ void ShellWindow::build() {
 
 void ShellWindow::destroyNative() {
   if (memory_) memory_->saveNow();
+  liveTv_ = nullptr;
   siteWindows_.clear();  // each writes its size as it goes
   if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
 }

@@ -52,6 +52,7 @@ class ShellWindow final : public Window {
   void focus() override;
   void focusWithToken(const std::string& activationToken) override;
   void hide() override;
+  bool bringLiveTvForward() override;
   void runScript(const std::string& script) override;
   void onClosing(std::function<void(CloseEvent&)> hook) override;
   void onPageMessage(std::function<void(const std::string&)> handler) override;
@@ -67,6 +68,8 @@ class ShellWindow final : public Window {
   // Shows and focuses the window for a click on one of its notifications; the server's
   // activation token, when it gave one, lets the focus through.
   void presentFromNotification(const std::string& activationToken);
+  // Opens the small Live TV window, or brings the open one forward.
+  void openLiveTvWindow();
   // The windows of the site open now (for tests).
   std::size_t siteWindowCount() const noexcept { return siteWindows_.size(); }
 
@@ -77,6 +80,7 @@ class ShellWindow final : public Window {
   void deliverPageMessage(const std::string& message);
   void openInBrowser(const std::string& url);
   void openSiteWindow(const std::string& url);
+  SiteWindow::Hooks siteWindowHooks();
   void siteWindowClosed(SiteWindow& window);
 
   void storeAndLoad(const std::string& url, bool withSound);
@@ -126,6 +130,7 @@ class ShellWindow final : public Window {
   std::unique_ptr<WindowState> memory_;
   std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
   std::vector<std::unique_ptr<SiteWindow>> closedSiteWindows_;  // deleted on the next turn
+  SiteWindow* liveTv_ = nullptr;  // the small Live TV window, one of siteWindows_ while open
   SourceId closedSource_;
 };
 

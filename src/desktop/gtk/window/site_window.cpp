@@ -26,8 +26,11 @@ std::string siteWindowStatePath(const std::string& appId) {
 }
 
 SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
-                       WebKitWebView* mainView, const std::string& url, Hooks hooks)
+                       WebKitWebView* mainView, const std::string& url, Hooks hooks,
+                       Options options)
     : shell_(shell), title_(settings.title), hooks_(std::move(hooks)) {
+  const std::string statePath =
+      options.statePath.empty() ? siteWindowStatePath(shell_.appId) : options.statePath;
   const kv::rules::Origin site = kv::rules::originOf(settings.site).value_or(kv::rules::Origin{});
   // A content manager of its own: the page owner opens the client's channel on it.
   contentManager_.reset(webkit_user_content_manager_new());
@@ -68,16 +71,18 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
   signals_.push_back(
       connect(view_, "notify::title", [this](WebKitWebView*, GParamSpec*) { titleChanged(); }));
   owner_->attach(view_);
-  owner_->clientLoads(url);
+  owner_->clientLoads(url, options.withSound);
   webkit_web_view_load_uri(view_, url.c_str());
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, title_.c_str());
-  gtk_window_set_role(window, "site");
+  gtk_window_set_role(window, options.role);
+  // Where the desktop lets a program ask (X11); Wayland leaves it to the window menu.
+  if (options.keepAbove) gtk_window_set_keep_above(window, TRUE);
   if (shell_.icon) gtk_window_set_icon(window, shell_.icon.get());
   const kv::rules::Size minSize{settings.minWidth, settings.minHeight};
-  const kv::rules::WindowState saved = loadWindowState(siteWindowStatePath(shell_.appId));
+  const kv::rules::WindowState saved = loadWindowState(statePath);
   restoreWindow(window, view_, saved, minSize);
   if (minSize.width > 0 || minSize.height > 0) {
     GdkGeometry hints{};
@@ -90,7 +95,7 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
   const auto wanted = saved.size.value_or(kv::rules::Size{settings.width, settings.height});
   if (wanted.width > 0 && wanted.height > 0)
     fitFirstSize(window, wanted.width, wanted.height, minSize.width, minSize.height);
-  memory_ = std::make_unique<WindowState>(siteWindowStatePath(shell_.appId), window, view_, saved);
+  memory_ = std::make_unique<WindowState>(statePath, window, view_, saved);
   owner_->attachWindow(window);
 
   // Closing ends it: only the main window hides.

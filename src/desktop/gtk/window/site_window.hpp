@@ -20,6 +20,14 @@ namespace kv::desktop::gtk {
 // "$XDG_STATE_HOME/<appId>/site-window.ini": the size the windows of the site had last.
 std::string siteWindowStatePath(const std::string& appId);
 
+// How a window of the site differs from the plain one a page asks for.
+struct SiteWindowOptions {
+  std::string statePath;   // where its size and place are kept; empty: siteWindowStatePath
+  const char* role = "site";
+  bool keepAbove = false;  // asks the window manager to keep it above others (X11)
+  bool withSound = false;  // the user picked its page to watch: media may start with sound
+};
+
 // A second window of the client showing a page of the site: a view related to the main one
 // (one web process where the engine allows, the same login), with a page owner of its own and
 // so the same rules, the page script run on every document, the site's notifications (a click
@@ -38,10 +46,12 @@ class SiteWindow final {
     std::function<void(SiteWindow&)> closed;
   };
 
+  using Options = SiteWindowOptions;
+
   // mainView: the main window's view, which this one is related to; settings: the main
-  // window's (the site, its title, colours, the minimum size).
+  // window's (the site, its title, colours, the first and minimum size).
   SiteWindow(ShellContext& shell, const WindowSettings& settings, WebKitWebView* mainView,
-             const std::string& url, Hooks hooks);
+             const std::string& url, Hooks hooks, Options options = {});
   SiteWindow(const SiteWindow&) = delete;
   SiteWindow& operator=(const SiteWindow&) = delete;
   SiteWindow(SiteWindow&&) = delete;
