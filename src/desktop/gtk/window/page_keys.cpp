@@ -15,8 +15,10 @@ struct Key {
 };
 
 // Back and Forward are here too: WebKit scrolls on an arrow that its page leaves alone, with
-// Alt held as well, and keeps the key, so after the page they would never reach the menu.
-constexpr std::array<Key, 5> keptKeys{{
+// Alt held as well, and keeps the key, so after the page they would never reach the menu. F10
+// opens the menu bar, which is how the menus are reached from the keyboard at all.
+constexpr std::array<Key, 6> keptKeys{{
+    {GDK_KEY_F10, GdkModifierType{}},
     {GDK_KEY_q, GDK_CONTROL_MASK},
     {GDK_KEY_w, GDK_CONTROL_MASK},
     {GDK_KEY_F11, GdkModifierType{}},

@@ -11,8 +11,8 @@ namespace kv::desktop::gtk {
 // again, one the page did not take; that second pass is where the menu gets it.
 //
 // Only the window's own keys go to the menu first whatever the page does: Ctrl+Q (quit),
-// Ctrl+W (close the window), F11 (full screen, and out of it) and Alt+Left / Alt+Right (Back
-// and Forward).
+// Ctrl+W (close the window), F10 (the menu bar), F11 (full screen, and out of it) and
+// Alt+Left / Alt+Right (Back and Forward).
 class PageKeysFirst final {
  public:
   explicit PageKeysFirst(GtkWindow* window);
