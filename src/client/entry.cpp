@@ -81,8 +81,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   OpenInBrowser openInBrowser;
   // Bound once the window exists, before the shell runs.
   std::function<void(const std::string& activationToken)> activate;
-  std::function<bool(const std::string& action, const std::string& activationToken)>
-      launcherAction;
+  std::function<bool(const std::string& action, const std::string& activationToken)> launcherAction;
   const auto fail = [&](std::string_view error) {
     log.error("app", {{"err", error}});
     desktop.exitProcess(1);

@@ -28,7 +28,8 @@ DarkStyle decideDarkStyle(const DarkStyleFacts& facts) {
             scheme ? "no preference: GTK's own setting" : "no desktop setting: GTK's own setting"};
   }
   const bool dark = *scheme == ColorScheme::dark;
-  if (fromPortal) return {true, dark, dark ? "the portal asks for dark" : "the portal asks for light"};
+  if (fromPortal)
+    return {true, dark, dark ? "the portal asks for dark" : "the portal asks for light"};
   return {true, dark, dark ? "GNOME asks for dark" : "GNOME asks for light"};
 }
 

@@ -15,10 +15,10 @@ ColorScheme colorSchemeFromPortal(std::uint32_t value);
 ColorScheme colorSchemeFromGnome(std::string_view value);
 
 struct DarkStyleFacts {
-  bool userTheme = false;                   // GTK_THEME set: the user picked a theme
-  std::optional<ColorScheme> portal;        // the settings portal's answer, when it gave one
-  std::optional<ColorScheme> gnome;         // GNOME's setting, when it has one
-  bool toolkitPrefersDark = false;          // GTK's prefer-dark as its own settings set it
+  bool userTheme = false;             // GTK_THEME set: the user picked a theme
+  std::optional<ColorScheme> portal;  // the settings portal's answer, when it gave one
+  std::optional<ColorScheme> gnome;   // GNOME's setting, when it has one
+  bool toolkitPrefersDark = false;    // GTK's prefer-dark as its own settings set it
 };
 
 struct DarkStyle {

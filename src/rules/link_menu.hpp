@@ -9,11 +9,11 @@ namespace kv::rules {
 // The entries the context menu offers for a link, in the order shown. Each does what it says
 // when picked, and the pick is the user's action.
 enum class LinkEntry {
-  openLink,             // "Open Link": the main window goes there
-  openInNewWindow,      // "Open Link in New Window": a window of the site shows it
-  openInBrowser,        // "Open Link in Browser": the default browser opens it
-  downloadLinkedFile,   // "Download Linked File": saved as a download of the user's
-  copyLinkLocation,     // "Copy Link Location": the engine's own entry
+  openLink,            // "Open Link": the main window goes there
+  openInNewWindow,     // "Open Link in New Window": a window of the site shows it
+  openInBrowser,       // "Open Link in Browser": the default browser opens it
+  downloadLinkedFile,  // "Download Linked File": saved as a download of the user's
+  copyLinkLocation,    // "Copy Link Location": the engine's own entry
 };
 
 // A link of the site opens in the client, in this window or a new one; any other http(s) link

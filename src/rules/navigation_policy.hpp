@@ -59,8 +59,8 @@ enum class NewWindow {
 };
 
 // target="_blank" (any letter case): an address on the site opens in a window of the site (the
-// main window's page stays), any other http(s) address in the browser. (Which scripts may open windows at all is
-// the web engine's pop-up rule: only on the user's action.)
+// main window's page stays), any other http(s) address in the browser. (Which scripts may open
+// windows at all is the web engine's pop-up rule: only on the user's action.)
 NewWindow decideNewWindow(const Origin& site, std::string_view target);
 
 }  // namespace kv::rules

@@ -24,9 +24,9 @@ bool isTransparent(std::string_view colour) {
   const auto comma = arguments.rfind(',');
   const auto slash = arguments.rfind('/');
   if (comma == std::string_view::npos && slash == std::string_view::npos) return false;
-  const auto cut = comma == std::string_view::npos ? slash
+  const auto cut = comma == std::string_view::npos   ? slash
                    : slash == std::string_view::npos ? comma
-                                                      : std::max(comma, slash);
+                                                     : std::max(comma, slash);
   if (cut == comma && colour.substr(0, open).find("rgba") == std::string_view::npos &&
       colour.substr(0, open).find("hsla") == std::string_view::npos)
     return false;  // "rgb(0, 0, 0)": the last number is blue, not an alpha

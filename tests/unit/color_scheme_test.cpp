@@ -16,7 +16,8 @@ constexpr auto none = ColorScheme::noPreference;
 TEST(ColorScheme, ReadsThePortalsNumbersAndGnomesWords) {
   const std::vector<std::pair<std::uint32_t, ColorScheme>> portal{
       {0, none}, {1, dark}, {2, light}, {3, none}, {0xffffffff, none}};
-  for (const auto& [value, scheme] : portal) EXPECT_EQ(colorSchemeFromPortal(value), scheme) << value;
+  for (const auto& [value, scheme] : portal)
+    EXPECT_EQ(colorSchemeFromPortal(value), scheme) << value;
   const std::vector<std::pair<std::string, ColorScheme>> gnome{
       {"prefer-dark", dark}, {"prefer-light", light}, {"default", none}, {"", none},
       {"Prefer-Dark", none}, {"dark", none}};
@@ -46,9 +47,10 @@ TEST(ColorScheme, ThePortalSpeaksFirstGnomeWhereThereIsNoneAndGtkThemeWins) {
       {"GTK_THEME over a light portal", true, light, std::nullopt, true, false, false},
   };
   for (const Case& c : cases) {
-    const DarkStyle style = decideDarkStyle(
-        {.userTheme = c.userTheme, .portal = c.portal, .gnome = c.gnome,
-         .toolkitPrefersDark = c.toolkitDark});
+    const DarkStyle style = decideDarkStyle({.userTheme = c.userTheme,
+                                             .portal = c.portal,
+                                             .gnome = c.gnome,
+                                             .toolkitPrefersDark = c.toolkitDark});
     EXPECT_EQ(style.apply, c.apply) << c.what;
     if (style.apply) {
       EXPECT_EQ(style.dark, c.dark) << c.what;

@@ -25,8 +25,8 @@ constexpr GdkRGBA siteColour{0x11 / 255.0, 0x1b / 255.0, 0x21 / 255.0, 1};
 struct BackdropView {
   GtkWidget* window = gtk_offscreen_window_new();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitWebView* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+  WebKitWebView* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   std::unique_ptr<PageBackdrop> backdrop =
       std::make_unique<PageBackdrop>(view, content, siteColour);
   int reports = 0;
@@ -65,8 +65,8 @@ struct BackdropView {
         view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
           auto* wait = static_cast<Wait*>(data);
-          *wait->shot = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result,
-                                                            nullptr);
+          *wait->shot =
+              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
           *wait->done = true;
         },
         &wait);
@@ -99,10 +99,12 @@ TEST(PageBackdrop, DrawsAPageWithoutABackgroundOnWhiteAndKeepsTheDarkBehindTheRe
   };
   const Case cases[] = {
       {"no background of its own", "<p>Sign in</p>", {255, 255, 255}},
-      {"a body colour of its own", "<style>body{background:#345678}</style><p>x</p>",
+      {"a body colour of its own",
+       "<style>body{background:#345678}</style><p>x</p>",
        {0x34, 0x56, 0x78}},
       // Half white over the window's colour, not over white.
-      {"translucent on purpose", "<style>html{background:rgba(255,255,255,.5)}</style>",
+      {"translucent on purpose",
+       "<style>html{background:rgba(255,255,255,.5)}</style>",
        {0x88, 0x8d, 0x90}},
       {"no background after one that had it", "<p>Help</p>", {255, 255, 255}},
   };

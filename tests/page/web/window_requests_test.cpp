@@ -165,8 +165,7 @@ TEST_F(WindowRequestsTest, AnEmptyWindowIsTheCallersAndItsLaterAddressIsJudgedAs
     bool popup;  // the sign-in popup shows it; otherwise the browser opens it
   };
   const Case cases[] = {
-      {"a tab off the site", 430, "window.blank.location = 'http://news.test/file'; 1",
-       false},
+      {"a tab off the site", 430, "window.blank.location = 'http://news.test/file'; 1", false},
       {"a popup to a provider", 510, "window.blank.location = 'http://idp.test/auth'; 1", true},
   };
   for (const auto& c : cases) {

@@ -40,7 +40,8 @@ std::vector<Label> menuLabels(GtkWidget* bar) {
   GList* headers = gtk_container_get_children(GTK_CONTAINER(bar));
   for (GList* h = headers; h; h = h->next) {
     auto* header = GTK_MENU_ITEM(h->data);
-    labels.push_back({gtk_menu_item_get_label(header), gtk_menu_item_get_use_underline(header) != 0});
+    labels.push_back(
+        {gtk_menu_item_get_label(header), gtk_menu_item_get_use_underline(header) != 0});
     GList* items = gtk_container_get_children(GTK_CONTAINER(gtk_menu_item_get_submenu(header)));
     for (GList* i = items; i; i = i->next) {
       if (GTK_IS_SEPARATOR_MENU_ITEM(i->data)) continue;
@@ -66,10 +67,14 @@ std::vector<Label> menuBarIn(const char* localeFolder) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   FindBar find(view);
   GtkAccelGroup* accelerators = gtk_accel_group_new();
-  GtkWidget* bar = buildMenuBar(
-      {.window = GTK_WINDOW(window), .view = view, .shell = &shell, .learnMore = [] {},
-       .findBar = &find, .loadSite = [] {}, .openLiveTv = [] {}},
-      accelerators);
+  GtkWidget* bar = buildMenuBar({.window = GTK_WINDOW(window),
+                                 .view = view,
+                                 .shell = &shell,
+                                 .learnMore = [] {},
+                                 .findBar = &find,
+                                 .loadSite = [] {},
+                                 .openLiveTv = [] {}},
+                                accelerators);
   g_object_ref_sink(bar);
   std::vector<Label> labels = menuLabels(bar);
   g_object_unref(bar);
@@ -97,7 +102,8 @@ TEST(MenuLanguage, UnderGermanNoMenuItemOfTheWindowIsLeftInEnglish) {
   }
   // The same words a German desktop uses, mnemonics and names filled in.
   const std::vector<std::string> some{"Über KestraVane", "KestraVane beenden", "_Datei",
-                                      "_Bearbeiten", "Rückgängig", "_Ansicht", "_Hilfe"};
+                                      "_Bearbeiten",     "Rückgängig",         "_Ansicht",
+                                      "_Hilfe"};
   for (const std::string& text : some) {
     bool found = false;
     for (const Label& label : german) found = found || label.text == text;

@@ -151,8 +151,9 @@ TEST(PageKeysFirst, ThePageSeesItsKeysAndTheMenuActsOnlyOnThoseItLeaves) {
   WindowWithMenu page;
   for (const auto& c : cases) {
     page.pressCtrl(c.keyval);
-    EXPECT_TRUE(spinUntil([&] { return page.menuActions == c.menuDid && page.pageKeys() == c.pageSees; },
-                          std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        spinUntil([&] { return page.menuActions == c.menuDid && page.pageKeys() == c.pageSees; },
+                  std::chrono::seconds(10)))
         << "after " << gdk_keyval_name(c.keyval) << " the page saw \"" << page.pageKeys()
         << "\" and the menu did " << page.menuActions.size() << " actions";
   }

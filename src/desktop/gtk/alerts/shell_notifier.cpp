@@ -108,8 +108,7 @@ Error ShellNotifier::notify(const std::string& id, const std::string& title,
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), notificationServer::busName, notificationServer::objectPath,
       notificationServer::interfaceName, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, notificationServer::replyTimeoutMs, cancellable_.get(),
-      error.out()));
+      G_DBUS_CALL_FLAGS_NONE, notificationServer::replyTimeoutMs, cancellable_.get(), error.out()));
   if (!reply) return "notification not shown: " + error.message();
   guint32 serverId = 0;
   g_variant_get(reply.get(), "(u)", &serverId);

@@ -123,7 +123,9 @@ void ActivationService::activateAction(GVariant* parameters,
     logCaught(G_LOG_DOMAIN, "running a launcher action");
   }
   g_debug("launcher action %s: %s", known ? "shown" : "refused",
-          known ? "a shortcut of the desktop entry" : plain ? "no such action" : "a parameter");
+          known   ? "a shortcut of the desktop entry"
+          : plain ? "no such action"
+                  : "a parameter");
   if (known) {
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {

@@ -74,8 +74,7 @@ void ColorSchemeWatch::onBus(GObject*, GAsyncResult* result, gpointer self) noex
 void ColorSchemeWatch::read(const char* method) {
   g_dbus_connection_call(bus_.get(), portalName, portalPath, settingsInterface, method,
                          g_variant_new("(ss)", appearance, colorSchemeKey), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, portalTimeoutMs, cancellable_.get(), onRead,
-                         this);
+                         G_DBUS_CALL_FLAGS_NONE, portalTimeoutMs, cancellable_.get(), onRead, this);
 }
 
 void ColorSchemeWatch::onRead(GObject* bus, GAsyncResult* result, gpointer self) noexcept {
@@ -108,8 +107,8 @@ void ColorSchemeWatch::onRead(GObject* bus, GAsyncResult* result, gpointer self)
   }
 }
 
-void ColorSchemeWatch::onSettingChanged(GDBusConnection*, const gchar*, const gchar*,
-                                        const gchar*, const gchar*, GVariant* parameters,
+void ColorSchemeWatch::onSettingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                        const gchar*, GVariant* parameters,
                                         gpointer self) noexcept {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
   const gchar* group = nullptr;
@@ -148,10 +147,15 @@ void ColorSchemeWatch::followGnome() {
 }
 
 void ColorSchemeWatch::apply() {
-  const kv::rules::DarkStyle style = kv::rules::decideDarkStyle(
-      {.userTheme = userTheme_, .portal = portal_, .gnome = gnome_,
-       .toolkitPrefersDark = toolkitPrefersDark_});
-  g_debug("dark style %s: %.*s", !style.apply ? "left alone" : style.dark ? "on" : "off",
+  const kv::rules::DarkStyle style =
+      kv::rules::decideDarkStyle({.userTheme = userTheme_,
+                                  .portal = portal_,
+                                  .gnome = gnome_,
+                                  .toolkitPrefersDark = toolkitPrefersDark_});
+  g_debug("dark style %s: %.*s",
+          !style.apply ? "left alone"
+          : style.dark ? "on"
+                       : "off",
           static_cast<int>(style.reason.size()), style.reason.data());
   GtkSettings* settings = gtk_settings_get_default();
   if (!style.apply || !settings) return;

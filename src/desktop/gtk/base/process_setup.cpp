@@ -29,8 +29,9 @@ std::string_view fieldText(const GLogField* fields, gsize count, std::string_vie
   for (gsize i = 0; i < count; ++i) {
     if (key != fields[i].key || !fields[i].value) continue;
     const auto* text = static_cast<const char*>(fields[i].value);
-    return fields[i].length < 0 ? std::string_view(text)
-                                : std::string_view(text, static_cast<std::size_t>(fields[i].length));
+    return fields[i].length < 0
+               ? std::string_view(text)
+               : std::string_view(text, static_cast<std::size_t>(fields[i].length));
   }
   return {};
 }

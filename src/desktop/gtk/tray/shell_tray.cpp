@@ -112,8 +112,7 @@ void ShellTray::applyTitle() {
 void ShellTray::setOfflineSince(const std::optional<std::string>& since) {
   if (since == offlineSince_) return;
   offlineSince_ = since;
-  g_debug("tray title: %s%s", since ? "offline since " : "live again",
-          since ? since->c_str() : "");
+  g_debug("tray title: %s%s", since ? "offline since " : "live again", since ? since->c_str() : "");
   if (indicator_) applyTitle();
 }
 

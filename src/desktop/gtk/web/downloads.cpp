@@ -250,11 +250,10 @@ void Downloads::adaptContextMenu(WebKitWebView* view, WebKitContextMenu* menu,
               saveForUser(view, target);
             })
         .release();
-    webkit_context_menu_insert(
-        menu,
-        webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
-                                                  kv::text::tr(entry->label), nullptr),
-        position);
+    webkit_context_menu_insert(menu,
+                               webkit_context_menu_item_new_from_gaction(
+                                   G_ACTION(action.get()), kv::text::tr(entry->label), nullptr),
+                               position);
   }
 }
 

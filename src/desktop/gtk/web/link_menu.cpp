@@ -20,8 +20,7 @@ bool isOpenEntry(WebKitContextMenuAction stock) {
          stock == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW;
 }
 
-std::function<void(const std::string&)> actionFor(LinkEntry entry,
-                                                  const LinkMenuActions& actions) {
+std::function<void(const std::string&)> actionFor(LinkEntry entry, const LinkMenuActions& actions) {
   switch (entry) {
     case LinkEntry::openLink:
       return actions.openHere;
@@ -38,8 +37,8 @@ std::function<void(const std::string&)> actionFor(LinkEntry entry,
 
 }  // namespace
 
-void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit,
-                   const kv::rules::Origin& site, const LinkMenuActions& actions) {
+void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit, const kv::rules::Origin& site,
+                   const LinkMenuActions& actions) {
   if (!webkit_hit_test_result_context_is_link(hit)) return;
   const gchar* uri = webkit_hit_test_result_get_link_uri(hit);
   const std::string link = uri ? uri : "";
@@ -55,9 +54,8 @@ void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit,
     auto* item = static_cast<WebKitContextMenuItem*>(node->data);
     const WebKitContextMenuAction stock = webkit_context_menu_item_get_stock_action(item);
     if (isOpenEntry(stock) && position < 0) position = g_list_position(items, node);
-    if (isOpenEntry(stock) ||
-        (stock == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK &&
-         !offers(LinkEntry::downloadLinkedFile)))
+    if (isOpenEntry(stock) || (stock == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK &&
+                               !offers(LinkEntry::downloadLinkedFile)))
       remove.push_back(item);
   }
   for (WebKitContextMenuItem* item : remove) webkit_context_menu_remove(menu, item);
@@ -78,13 +76,14 @@ void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit,
               }
             })
         .release();
-    webkit_context_menu_insert(menu,
-                               webkit_context_menu_item_new_from_gaction(
-                                   G_ACTION(picked.get()), kv::rules::linkEntryLabel(entry), nullptr),
-                               position++);
+    webkit_context_menu_insert(
+        menu,
+        webkit_context_menu_item_new_from_gaction(G_ACTION(picked.get()),
+                                                  kv::rules::linkEntryLabel(entry), nullptr),
+        position++);
   }
-  g_debug("context menu for a link of %s: %zu entries of the client's",
-          site.text().c_str(), entries.size());
+  g_debug("context menu for a link of %s: %zu entries of the client's", site.text().c_str(),
+          entries.size());
 }
 
 }  // namespace kv::desktop::gtk

@@ -19,7 +19,7 @@ struct LinkMenuActions {
 // "Open Link" and "Open Link in New Window" would load any link in the client, or, picked
 // with the pointer, ask for a window without a user action. A link's "Download Linked File"
 // stays only where the rule names it; "Copy Link Location" stays the engine's. UI thread only.
-void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit,
-                   const kv::rules::Origin& site, const LinkMenuActions& actions);
+void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit, const kv::rules::Origin& site,
+                   const LinkMenuActions& actions);
 
 }  // namespace kv::desktop::gtk

@@ -44,10 +44,9 @@ PageBackdrop::PageBackdrop(WebKitWebView* view, WebKitUserContentManager* conten
   webkit_user_content_manager_register_script_message_handler_in_world(content, handlerName,
                                                                        clientScriptWorld);
   GCharPtr signal(g_strdup_printf("script-message-received::%s", handlerName));
-  signals_.push_back(connect(content, signal.get(),
-                             [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
-                               onReport(result);
-                             }));
+  signals_.push_back(connect(
+      content, signal.get(),
+      [this](WebKitUserContentManager*, WebKitJavascriptResult* result) { onReport(result); }));
   WebKitUserScript* script = webkit_user_script_new_for_world(
       reportScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
       clientScriptWorld, nullptr, nullptr);

@@ -159,23 +159,24 @@ void PageOwner::attach(WebKitWebView* view) {
                              [this](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error) {
                                return gboolean(loadFailed(uri, error));
                              }));
-  signals_.push_back(connect(
-      view, "context-menu",
-      [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
-        try {
-          adaptLinkMenu(menu, hit, site_,
-                        {.openHere = [this](const std::string& url) { openLinkHere(url); },
-                         .openInNewWindow = hooks_.openSiteWindow,
-                         .openInBrowser = hooks_.openInBrowser});
-          if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
-        } catch (...) {
-          logCaught(G_LOG_DOMAIN, "adapting the context menu");
-        }
-        return gboolean(FALSE);  // the menu shows
-      }));
-  signals_.push_back(connect(
-      webkit_web_view_get_context(view), "download-started",
-      [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
+  signals_.push_back(
+      connect(view, "context-menu",
+              [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*,
+                     WebKitHitTestResult* hit) {
+                try {
+                  adaptLinkMenu(menu, hit, site_,
+                                {.openHere = [this](const std::string& url) { openLinkHere(url); },
+                                 .openInNewWindow = hooks_.openSiteWindow,
+                                 .openInBrowser = hooks_.openInBrowser});
+                  if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
+                } catch (...) {
+                  logCaught(G_LOG_DOMAIN, "adapting the context menu");
+                }
+                return gboolean(FALSE);  // the menu shows
+              }));
+  signals_.push_back(
+      connect(webkit_web_view_get_context(view), "download-started",
+              [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
   // Only in the client's own world: the page's scripts and frames never see the channel.
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_in_world(content, "external",
@@ -319,8 +320,7 @@ const PageOwner::Asked* PageOwner::asked(const std::string& target) const {
   return nullptr;
 }
 
-void PageOwner::apply(const std::string& target, kv::rules::Navigation answer,
-                      const char* reason) {
+void PageOwner::apply(const std::string& target, kv::rules::Navigation answer, const char* reason) {
   g_debug("navigation to %s %s: %s", originText(target).c_str(), kv::rules::navigationText(answer),
           reason);
   if (answer == kv::rules::Navigation::toBrowser && hooks_.openInBrowser)
@@ -349,8 +349,7 @@ kv::rules::Navigation PageOwner::judgeMainFrame(const std::string& target) {
 
 bool PageOwner::refusedFailure(const std::string& failingUri) {
   if (load_.refused) return true;  // judged at its response already
-  if (failingUri == guard::stoppedAddress ||
-      (!stoppedAt_.empty() && failingUri == stoppedAt_)) {
+  if (failingUri == guard::stoppedAddress || (!stoppedAt_.empty() && failingUri == stoppedAt_)) {
     stoppedAt_.clear();
     load_.refused = true;  // judged by the guard before it was sent
     return true;
@@ -368,8 +367,7 @@ bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "judging a failed load");
   }
-  g_debug("failed load of %s: %s", originText(address).c_str(),
-          kv::rules::failedLoadText(answer));
+  g_debug("failed load of %s: %s", originText(address).c_str(), kv::rules::failedLoadText(answer));
   try {
     if (answer == kv::rules::FailedLoad::recoveryPage && hooks_.showRecoveryPage)
       hooks_.showRecoveryPage(address, error);
@@ -416,8 +414,8 @@ bool PageOwner::guardMessage(WebKitUserMessage* message) {
   // The web process is the sender: it may only speak of the main frame's load under way, once,
   // and its reason is shown as short plain text.
   // (Its word may come before the load's start is told here.)
-  const bool known = std::any_of(asked_.begin(), asked_.end(),
-                                 [&](const Asked& facts) { return facts.id == id; });
+  const bool known =
+      std::any_of(asked_.begin(), asked_.end(), [&](const Asked& facts) { return facts.id == id; });
   if (id == 0 || id < load_.id || !known || id == stoppedId_) {
     g_debug("request guard's word ignored: not the main frame's load under way");
     return true;

@@ -68,7 +68,8 @@ class PageOwner final {
   ~PageOwner();
 
   // The view it answers for: its policy, load, context-menu and guard signals, its page's
-  // requests, the page script's channel, and its web context's downloads, are connected here. Before the view's first load.
+  // requests, the page script's channel, and its web context's downloads, are connected here.
+  // Before the view's first load.
   void attach(WebKitWebView* view);
   // The window the view sits in: new windows of the page are asked for from now on (a sign-in
   // popup is its child). Until windowClosed().
@@ -144,13 +145,13 @@ class PageOwner final {
   std::string stoppedAt_;  // ... and the address it stopped
   MainLoad load_;
   std::optional<kv::rules::Origin> page_;
-  std::string pageUri_;        // the last web page the main frame showed
-  std::string shown_;          // the document the main frame shows, web page or not
-  bool provisional_ = false;   // the main frame's next document is on its way
-  std::string clientUri_;      // the client's load not yet asked
-  bool clientSound_ = false;   // ... may start its media with sound
-  std::string linkUri_;        // a sign-in link the user followed, not yet asked
-  bool guardReady_ = false;    // the request guard is in place in the web process
+  std::string pageUri_;       // the last web page the main frame showed
+  std::string shown_;         // the document the main frame shows, web page or not
+  bool provisional_ = false;  // the main frame's next document is on its way
+  std::string clientUri_;     // the client's load not yet asked
+  bool clientSound_ = false;  // ... may start its media with sound
+  std::string linkUri_;       // a sign-in link the user followed, not yet asked
+  bool guardReady_ = false;   // the request guard is in place in the web process
   bool guardWarned_ = false;
   mutable std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this

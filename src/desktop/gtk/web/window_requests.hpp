@@ -25,7 +25,7 @@ class WindowRequests final {
  public:
   struct Actions {
     std::function<void(const std::string& url)> openSiteWindow;  // a window of the site
-    std::function<void(const std::string& url)> toBrowser;  // to the default browser
+    std::function<void(const std::string& url)> toBrowser;       // to the default browser
   };
 
   WindowRequests(kv::rules::Origin site, WebKitWebView* view, GtkWindow* window, Actions actions);

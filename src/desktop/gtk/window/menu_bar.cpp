@@ -127,20 +127,23 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
   };
 
   menus.beginMenu(bar, mnemonicOf(shell->name));
-  menus.entry(kv::text::tr("About {name}", shell->name), [window, shell] { showAbout(window, *shell); });
+  menus.entry(kv::text::tr("About {name}", shell->name),
+              [window, shell] { showAbout(window, *shell); });
   menus.separator();
   if (DoNotDisturb* doNotDisturb = shell->doNotDisturb) {
     // Holds the site's alerts back; the unread count still shows.
     menus.check(kv::text::tr("Do Not Disturb"), doNotDisturb->on(),
                 [doNotDisturb](bool on) { doNotDisturb->set(on); });
   }
-  menus.entry(kv::text::tr("Print…"), [view, window] { openPrintDialog(view, window); }, {GDK_KEY_p, ctrl});
+  menus.entry(kv::text::tr("Print…"), [view, window] { openPrintDialog(view, window); },
+              {GDK_KEY_p, ctrl});
   menus.add(makeStartAtLoginItem(*shell, menus.menu()));
   menus.entry(kv::text::tr("Sign Out and Clear Data…"), [window, view, loadSite = target.loadSite] {
     confirmSignOut(window, view, loadSite);
   });
   menus.separator();
-  menus.entry(kv::text::tr("Quit {name}", shell->name), [shell] { shell->app.quit(); }, {GDK_KEY_q, ctrl});
+  menus.entry(kv::text::tr("Quit {name}", shell->name), [shell] { shell->app.quit(); },
+              {GDK_KEY_q, ctrl});
 
   menus.beginMenu(bar, kv::text::tr("_File"));
   menus.entry(kv::text::tr("Close"), [window] { gtk_window_close(window); }, {GDK_KEY_w, ctrl});
@@ -152,16 +155,18 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
   menus.entry(kv::text::tr("Cut"), edit(WEBKIT_EDITING_COMMAND_CUT), {GDK_KEY_x, ctrl});
   menus.entry(kv::text::tr("Copy"), edit(WEBKIT_EDITING_COMMAND_COPY), {GDK_KEY_c, ctrl});
   menus.entry(kv::text::tr("Paste"), edit(WEBKIT_EDITING_COMMAND_PASTE), {GDK_KEY_v, ctrl});
-  menus.entry(kv::text::tr("Paste and Match Style"), edit(WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT),
-              {GDK_KEY_v, shiftCtrlAlt});
+  menus.entry(kv::text::tr("Paste and Match Style"),
+              edit(WEBKIT_EDITING_COMMAND_PASTE_AS_PLAIN_TEXT), {GDK_KEY_v, shiftCtrlAlt});
   // No Backspace shortcut: as an accelerator it would swallow the key in every text field.
   menus.entry(kv::text::tr("Delete"), edit("Delete"));
-  menus.entry(kv::text::tr("Select All"), edit(WEBKIT_EDITING_COMMAND_SELECT_ALL), {GDK_KEY_a, ctrl});
+  menus.entry(kv::text::tr("Select All"), edit(WEBKIT_EDITING_COMMAND_SELECT_ALL),
+              {GDK_KEY_a, ctrl});
   if (FindBar* find = target.findBar) {
     menus.separator();
     menus.entry(kv::text::tr("Find…"), [find] { find->open(); }, {GDK_KEY_f, ctrl});
     menus.entry(kv::text::tr("Find Next"), [find] { find->next(); }, {GDK_KEY_g, ctrl});
-    menus.entry(kv::text::tr("Find Previous"), [find] { find->previous(); }, {GDK_KEY_g, shiftCtrl});
+    menus.entry(kv::text::tr("Find Previous"), [find] { find->previous(); },
+                {GDK_KEY_g, shiftCtrl});
   }
   if (SpellChecking* spelling = target.spelling) {
     menus.separator();
@@ -194,11 +199,13 @@ GtkWidget* buildMenuBar(const MenuBarTarget& target, GtkAccelGroup* accelerators
               {GDK_KEY_F11, GdkModifierType{}});
   if (target.openLiveTv) {
     menus.separator();
-    menus.entry(kv::text::tr("Live TV in a Small Window"), target.openLiveTv, {GDK_KEY_t, shiftCtrl});
+    menus.entry(kv::text::tr("Live TV in a Small Window"), target.openLiveTv,
+                {GDK_KEY_t, shiftCtrl});
   }
 
   menus.beginMenu(bar, kv::text::tr("_Window"));
-  menus.entry(kv::text::tr("Minimize"), [window] { gtk_window_iconify(window); }, {GDK_KEY_m, ctrl});
+  menus.entry(kv::text::tr("Minimize"), [window] { gtk_window_iconify(window); },
+              {GDK_KEY_m, ctrl});
   menus.entry(kv::text::tr("Zoom"), [window] {
     if (gtk_window_is_maximized(window)) {
       gtk_window_unmaximize(window);

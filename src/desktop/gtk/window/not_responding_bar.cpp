@@ -33,8 +33,10 @@ NotRespondingBar::NotRespondingBar(Actions actions) : actions_(std::move(actions
   gtk_container_set_border_width(GTK_CONTAINER(bar_), 6);
   GtkWidget* label = gtk_label_new(kv::text::tr("The page is not responding"));
   gtk_box_pack_start(GTK_BOX(bar_), label, FALSE, FALSE, 6);
-  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Reload"), "Reload", &actions_.reload), FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Wait"), "Wait", &actions_.wait), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Reload"), "Reload", &actions_.reload),
+                   FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Wait"), "Wait", &actions_.wait), FALSE,
+                   FALSE, 0);
   gtk_widget_show_all(bar_);
   gtk_widget_set_no_show_all(bar_, TRUE);  // a show_all of the window leaves it hidden
   gtk_widget_hide(bar_);

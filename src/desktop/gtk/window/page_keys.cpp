@@ -34,8 +34,8 @@ PageKeysFirst::PageKeysFirst(GtkWindow* window)
       })) {}
 
 bool PageKeysFirst::windowKeeps(guint keyval, GdkModifierType state) {
-  const auto modifiers = static_cast<GdkModifierType>(
-      state & gtk_accelerator_get_default_mod_mask());
+  const auto modifiers =
+      static_cast<GdkModifierType>(state & gtk_accelerator_get_default_mod_mask());
   const guint key = gdk_keyval_to_lower(keyval);
   for (const Key& kept : keptKeys) {
     if (kept.keyval == key && kept.modifiers == modifiers) return true;

@@ -34,7 +34,9 @@ void goForward(WebKitWebView* view) {
 
 void zoomIn(WebKitWebView* view) { setZoom(view, webkit_web_view_get_zoom_level(view) * zoomStep); }
 
-void zoomOut(WebKitWebView* view) { setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep); }
+void zoomOut(WebKitWebView* view) {
+  setZoom(view, webkit_web_view_get_zoom_level(view) / zoomStep);
+}
 
 void zoomToActualSize(WebKitWebView* view) { setZoom(view, 1.0); }
 

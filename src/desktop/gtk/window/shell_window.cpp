@@ -170,9 +170,9 @@ void ShellWindow::openLiveTvWindow() {
   }
   if (!view_ || settings_.liveTvUrl.empty()) return;
   g_debug("Live TV window opened");
-  siteWindows_.push_back(std::make_unique<SiteWindow>(
-      shell_, liveTvWindowSettings(settings_), view_, settings_.liveTvUrl, siteWindowHooks(),
-      liveTvWindowOptions(shell_.appId)));
+  siteWindows_.push_back(std::make_unique<SiteWindow>(shell_, liveTvWindowSettings(settings_),
+                                                      view_, settings_.liveTvUrl, siteWindowHooks(),
+                                                      liveTvWindowOptions(shell_.appId)));
   liveTv_ = siteWindows_.back().get();
 }
 
@@ -323,16 +323,16 @@ void ShellWindow::build() {
   gtk_window_add_accel_group(window, accelerators);
   g_object_unref(accelerators);  // the window holds it now
   findBar_ = std::make_unique<FindBar>(view_);
-  GtkWidget* menuBar =
-      buildMenuBar({window, view_, &shell_, [this] {
-                      // Help opens beside the site: the site's page stays as it is.
-                      g_debug("learn more: opened in the browser");
-                      (void)shell_.app.openInBrowser(kv::build::learnMoreUrl);
-                    },
-                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get(),
-                    settings_.liveTvUrl.empty() ? std::function<void()>{}
-                                                : [this] { openLiveTvWindow(); }},
-                   accelerators);
+  GtkWidget* menuBar = buildMenuBar(
+      {window, view_, &shell_,
+       [this] {
+         // Help opens beside the site: the site's page stays as it is.
+         g_debug("learn more: opened in the browser");
+         (void)shell_.app.openInBrowser(kv::build::learnMoreUrl);
+       },
+       findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get(),
+       settings_.liveTvUrl.empty() ? std::function<void()>{} : [this] { openLiveTvWindow(); }},
+      accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
@@ -355,7 +355,7 @@ void ShellWindow::build() {
 void ShellWindow::destroyNative() {
   if (memory_) memory_->saveNow();
   liveTv_ = nullptr;
-  siteWindows_.clear();  // each writes its size as it goes
+  siteWindows_.clear();                      // each writes its size as it goes
   if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
 }
 

@@ -64,8 +64,8 @@ void confirmSignOut(GtkWindow* parent, WebKitWebView* view, std::function<void()
                    "removed from this computer."));
   gtk_window_set_title(GTK_WINDOW(dialog), kv::text::tr("Sign Out and Clear Data"));
   gtk_dialog_add_button(GTK_DIALOG(dialog), kv::text::tr("_Cancel"), GTK_RESPONSE_CANCEL);
-  GtkWidget* confirm = gtk_dialog_add_button(GTK_DIALOG(dialog), kv::text::tr("_Sign Out"),
-                                            GTK_RESPONSE_ACCEPT);
+  GtkWidget* confirm =
+      gtk_dialog_add_button(GTK_DIALOG(dialog), kv::text::tr("_Sign Out"), GTK_RESPONSE_ACCEPT);
   gtk_style_context_add_class(gtk_widget_get_style_context(confirm), "destructive-action");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   // Not gtk_dialog_run: a nested main loop would outlive a quit from the tray or a signal.

@@ -25,9 +25,8 @@ std::string siteWindowStatePath(const std::string& appId) {
   return std::string(g_get_user_state_dir()) + "/" + appId + "/site-window.ini";
 }
 
-SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
-                       WebKitWebView* mainView, const std::string& url, Hooks hooks,
-                       Options options)
+SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings, WebKitWebView* mainView,
+                       const std::string& url, Hooks hooks, Options options)
     : shell_(shell), title_(settings.title), hooks_(std::move(hooks)) {
   const std::string statePath =
       options.statePath.empty() ? siteWindowStatePath(shell_.appId) : options.statePath;
@@ -44,8 +43,8 @@ SiteWindow::SiteWindow(ShellContext& shell, const WindowSettings& settings,
                            colour.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
 
-  alerts_ = std::make_unique<PageAlerts>(
-      shell_, settings.site, [this](const std::string& token) { present(token); });
+  alerts_ = std::make_unique<PageAlerts>(shell_, settings.site,
+                                         [this](const std::string& token) { present(token); });
   alerts_->attach(view_);
   drops_ = std::make_unique<ViewDrops>();
   drops_->attach(view_);  // before the navigation policy: a drop has the first word

@@ -22,7 +22,7 @@ std::string siteWindowStatePath(const std::string& appId);
 
 // How a window of the site differs from the plain one a page asks for.
 struct SiteWindowOptions {
-  std::string statePath;   // where its size and place are kept; empty: siteWindowStatePath
+  std::string statePath;  // where its size and place are kept; empty: siteWindowStatePath
   const char* role = "site";
   bool keepAbove = false;  // asks the window manager to keep it above others (X11)
   bool withSound = false;  // the user picked its page to watch: media may start with sound
@@ -73,7 +73,7 @@ class SiteWindow final {
   ShellContext& shell_;
   const std::string title_;
   const Hooks hooks_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  GtkWidget* window_ = nullptr;    // owned by GTK's list of toplevels until destroyed
   WebKitWebView* view_ = nullptr;  // in window_
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool hasDocument_ = false;
