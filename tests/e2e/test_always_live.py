@@ -143,7 +143,7 @@ class NotRespondingShown(StoppedCase):
         self.assertGreaterEqual(time.monotonic() - stopped, 9.5)
         # The client's own parts keep answering while the page cannot.
         self.assertIn("Quit KestraVane", client.menu.labels())
-        press(window, "alt+w")
+        press(window, "alt+a")
         wait_for("Wait chosen", lambda: "Wait chosen" in client.stderr())
         waited = time.monotonic()
         wait_for("the bar again", lambda: shown() == 2, timeout=20)

@@ -154,7 +154,9 @@ class NewWindows(ClientCase):
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_download_linked_file_saves_it_in_the_download_folder(self):
-        page = self.current_page()["documentId"]
+        # Counted by loads, not by the document last reported: an earlier case's sign-in may
+        # still be reloading the page, whose report can come after this case starts.
+        loads = len(self.site_saw("/__windows"))
         saves = self.client.stderr().count("download saved: complete")
         self.pick_from_link_menu("#file-link", 2)
         saved = os.path.join(self.downloads, "kestravane-linux-amd64.tar.xz")
@@ -162,7 +164,8 @@ class NewWindows(ClientCase):
                  lambda: self.client.stderr().count("download saved: complete") > saves)
         with open(saved) as f:
             self.assertEqual(f.read(), "The demo site carries no installers.\n")
-        self.assertEqual(self.current_page()["documentId"], page)
+        time.sleep(1)  # a load the pick might have started would have reached the site by now
+        self.assertEqual(len(self.site_saw("/__windows")), loads)  # the page was not left
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_a_notification_of_the_second_windows_page_shows_that_window(self):

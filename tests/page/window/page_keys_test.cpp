@@ -59,7 +59,7 @@ struct WindowWithMenu {
                               closure);
     }
     g_object_unref(accelerators);
-    keys = std::make_unique<PageKeysFirst>(GTK_WINDOW(window));
+    keys = std::make_unique<PageKeysFirst>(GTK_WINDOW(window), nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
     gtk_widget_show_all(window);

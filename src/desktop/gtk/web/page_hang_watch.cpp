@@ -111,6 +111,10 @@ void PageHangWatch::engineSays(bool responsive) {
   if (!responsive && !silentSince_) silentSince_ = Clock::now();
 }
 
+bool PageHangWatch::answering() const noexcept {
+  return !barShown_ && !(silentSince_ && Clock::now() - *silentSince_ > std::chrono::seconds(1));
+}
+
 void PageHangWatch::wait() {
   g_debug("not responding bar closed: the user waits");
   waitedAt_ = Clock::now();

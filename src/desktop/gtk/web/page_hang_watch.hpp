@@ -30,6 +30,10 @@ class PageHangWatch final {
   PageHangWatch& operator=(PageHangWatch&&) = delete;
   ~PageHangWatch();
 
+  // False once a question has gone a second without an answer: keys and clicks meant for the
+  // window must not wait on the page then.
+  bool answering() const noexcept;
+
   // The bar's buttons: give the page another 10 s; end its web process and load it again.
   void wait();
   void reload();

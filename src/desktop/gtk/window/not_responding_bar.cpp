@@ -23,8 +23,8 @@ GtkWidget* button(const char* label, const char* name, std::function<void()>* ac
 
 }  // namespace
 
-// A plain box with the warning style, not a GtkInfoBar: a hidden info bar still took the
-// window's first focus from the page.
+// Wait answers to Alt+A: Alt+W opens the Window menu. A plain box with the warning style, not a
+// GtkInfoBar: a hidden info bar still took the window's first focus from the page.
 NotRespondingBar::NotRespondingBar(Actions actions) : actions_(std::move(actions)) {
   bar_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   g_object_ref_sink(bar_);
@@ -35,7 +35,7 @@ NotRespondingBar::NotRespondingBar(Actions actions) : actions_(std::move(actions
   gtk_box_pack_start(GTK_BOX(bar_), label, FALSE, FALSE, 6);
   gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Reload"), "Reload", &actions_.reload),
                    FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("_Wait"), "Wait", &actions_.wait), FALSE,
+  gtk_box_pack_end(GTK_BOX(bar_), button(kv::text::tr("W_ait"), "Wait", &actions_.wait), FALSE,
                    FALSE, 0);
   gtk_widget_show_all(bar_);
   gtk_widget_set_no_show_all(bar_, TRUE);  // a show_all of the window leaves it hidden

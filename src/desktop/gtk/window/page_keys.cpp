@@ -28,8 +28,9 @@ constexpr std::array<Key, 6> keptKeys{{
 
 }  // namespace
 
-PageKeysFirst::PageKeysFirst(GtkWindow* window)
-    : keyPress_(connect(window, "key-press-event", [](GtkWindow* window, GdkEvent* event) {
+PageKeysFirst::PageKeysFirst(GtkWindow* window, std::function<bool()> pageAnswers)
+    : pageAnswers_(std::move(pageAnswers)),
+      keyPress_(connect(window, "key-press-event", [this](GtkWindow* window, GdkEvent* event) {
         return gboolean(onKeyPress(window, &event->key));
       })) {}
 
@@ -49,6 +50,10 @@ bool PageKeysFirst::onKeyPress(GtkWindow* window, GdkEventKey* event) {
     return false;  // GTK's own order: the shortcut before the focused widget
   }
   if (!gtk_window_get_focus(window)) return false;
+  if (pageAnswers_ && !pageAnswers_()) {
+    g_debug("key to the menu first: the page is not answering");
+    return false;
+  }
   // The web view takes every key here and asks its page; one the page leaves comes back.
   if (gtk_window_propagate_key_event(window, event)) return true;
   if (gtk_window_activate_key(window, event)) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "desktop/gtk/glib/glib_ptr.hpp"
 
 namespace kv::desktop::gtk {
@@ -15,7 +17,9 @@ namespace kv::desktop::gtk {
 // Alt+Left / Alt+Right (Back and Forward).
 class PageKeysFirst final {
  public:
-  explicit PageKeysFirst(GtkWindow* window);
+  // pageAnswers: false while the page does not answer; its keys then go to the window first,
+  // since a stuck page would never hand them back (the bar's Wait and Reload among them).
+  PageKeysFirst(GtkWindow* window, std::function<bool()> pageAnswers);
   PageKeysFirst(const PageKeysFirst&) = delete;
   PageKeysFirst& operator=(const PageKeysFirst&) = delete;
   PageKeysFirst(PageKeysFirst&&) = delete;
@@ -26,7 +30,9 @@ class PageKeysFirst final {
   static bool windowKeeps(guint keyval, GdkModifierType state);
 
  private:
-  static bool onKeyPress(GtkWindow* window, GdkEventKey* event);
+  bool onKeyPress(GtkWindow* window, GdkEventKey* event);
+
+  std::function<bool()> pageAnswers_;
 
   SignalConnection keyPress_;
 };

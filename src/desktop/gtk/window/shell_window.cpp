@@ -340,7 +340,8 @@ void ShellWindow::build() {
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
-  pageKeys_ = std::make_unique<PageKeysFirst>(window);
+  pageKeys_ = std::make_unique<PageKeysFirst>(
+      window, [this] { return !hangWatch_ || hangWatch_->answering(); });
   pointer_ = std::make_unique<PointerSteering>(view_);
   fullScreenBar_ = std::make_unique<FullScreenBar>(window, menuBar);
 
