@@ -6,6 +6,13 @@ Each program gets an X server, a demo site and private XDG folders of its own, s
 draws over the other nor shares a cache with it (they share one private D-Bus session); both run at once, so the machine's other
 load falls on both alike and the ratios between them hold even when the absolute figures
 wander. Extra bare-window variants (--variant "NAME=ARGS") weigh one WebKit setting at a time.
+
+--disrupt-every M gives the client a rough day on top: every M minutes its network drops (a
+stand-in NetworkManager on a private system bus says disconnected and the site stops), and
+half-way between two drops the machine sleeps (a stand-in logind says PrepareForSleep and
+the site stops); each lasts --outage seconds, longer than a section, so a page load fails in
+it. Then the site comes back with NetworkManager connected, or with the wake-up, and the
+time until the page has loaded again is measured. The bare window runs undisturbed.
 """
 import argparse
 import csv
@@ -17,11 +24,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 import json
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from measure import ROOT, cpu_seconds, descendants, pss_mib, role, stat_fields, TICK  # noqa: E402
 
@@ -66,16 +75,11 @@ class Program:
 
     def __init__(self, name, command, home, env, workdir):
         self.name = name
+        self.home = home
         self.dir = tempfile.mkdtemp(prefix="soak-", dir=workdir)
         os.chmod(self.dir, 0o700)
         self._xvfb, display = self._start_xvfb()
-        self.site = subprocess.Popen(
-            ["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", "0",
-             "--quiet", "--home", home],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.site.stdout.readline().strip()
-        if not self.url.startswith("http://"):
-            raise RuntimeError("the demo site did not start")
+        self.site, self.url = self._start_site(0)
         folders = {k: os.path.join(self.dir, k.lower()) for k in (
             "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
             "XDG_STATE_HOME", "HOME")}
@@ -84,6 +88,24 @@ class Program:
         self.env = dict(env, DISPLAY=display, **folders)
         self.command = [part.replace("{url}", self.url) for part in command]
         self.proc = None
+
+    def _start_site(self, port):
+        site = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", str(port),
+             "--quiet", "--home", self.home],
+            stdout=subprocess.PIPE, text=True)
+        url = site.stdout.readline().strip()
+        if not url.startswith("http://"):
+            raise RuntimeError("the demo site did not start")
+        return site, url
+
+    def site_down(self):
+        self.site.terminate()
+        self.site.wait()
+
+    def site_up(self):
+        """The site again on its port, with an empty request log."""
+        self.site, _ = self._start_site(int(self.url.rsplit(":", 1)[1]))
 
     def _start_xvfb(self):
         read, write = os.pipe()
@@ -184,6 +206,10 @@ def main():
     parser.add_argument("--variant", action="append", default=[], metavar="NAME=ARGS",
                         help="also run the bare window with ARGS (such as --no-page-cache)")
     parser.add_argument("--from-csv", help="report on the samples of an earlier run instead")
+    parser.add_argument("--disrupt-every", type=float, default=0, metavar="M",
+                        help="a network drop every M minutes and a sleep between (0: none)")
+    parser.add_argument("--outage", type=float, default=75,
+                        help="seconds each drop or sleep lasts")
     args = parser.parse_args()
     if args.from_csv:
         report(read_csv(args.from_csv), args, args.out or os.path.dirname(args.from_csv))
@@ -208,11 +234,19 @@ def main():
     workdir = tempfile.mkdtemp(prefix="kv-soak-")
     programs = []
     samples = {name: [] for name in commands}
-    bus = None
+    bus = system_bus = rough_day = None
     try:
         bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(workdir)
+        client_env = dict(env)
+        if args.disrupt_every:
+            system_bus, address = start_session_bus(os.path.join(workdir, "system"))
+            client_env.update(DBUS_SYSTEM_BUS_ADDRESS=address,
+                              GIO_USE_NETWORK_MONITOR="networkmanager")
         for name, command in commands.items():
-            programs.append(Program(name, command, home, env, workdir))
+            programs.append(Program(name, command, home, client_env if name == CLIENT else env,
+                                    workdir))
+        if args.disrupt_every:
+            rough_day = RoughDay(programs[0], address, args.disrupt_every * 60, args.outage)
         for program in programs:
             program.start()
         deadline = time.monotonic() + 120
@@ -224,6 +258,8 @@ def main():
             time.sleep(0.2)
         start = time.monotonic()
         end = args.minutes * 60
+        if rough_day:
+            rough_day.start(start, end)
         n = 0
         while True:
             due = start + n * args.interval
@@ -240,14 +276,78 @@ def main():
                 break
             n += 1
     finally:
+        if rough_day:
+            rough_day.stop()
         for program in programs:
             program.stop()
-        if bus:
-            bus.terminate()
-            bus.wait()
+        for daemon in (bus, system_bus):
+            if daemon:
+                daemon.terminate()
+                daemon.wait()
         shutil.rmtree(workdir, ignore_errors=True)
 
-    report(samples, args, out)
+    report(samples, args, out, rough_day.events if rough_day else None)
+
+
+class RoughDay:
+    """Drops the network and sends the machine to sleep on a schedule, in a thread of its
+    own, and measures how soon the client's page is loaded again after each."""
+
+    def __init__(self, program, system_bus, every, outage):
+        from system_standins import FakeLogind, FakeNetworkManager
+        self.program, self.every, self.outage = program, every, outage
+        self.nm = FakeNetworkManager(system_bus).start()
+        self.login = FakeLogind(system_bus).start()
+        self.events = []  # (minute, what, seconds until the page loaded or None)
+        self._quit = threading.Event()
+        self._thread = None
+
+    def start(self, start, end):
+        self._thread = threading.Thread(target=self._run, args=(start, end), daemon=True)
+        self._thread.start()
+
+    def stop(self):
+        self._quit.set()
+        if self._thread:
+            self._thread.join(self.outage + 30)
+        self.nm.stop()
+        self.login.stop()
+
+    def _run(self, start, end):
+        n = 1
+        while True:
+            due = start + n * self.every / 2
+            if due + self.outage + 10 > start + end or self._quit.wait(max(0, due - time.monotonic())):
+                return
+            what = "network drop" if n % 2 else "sleep"
+            print(f"{(time.monotonic() - start) / 60:5.1f} min {what}", file=sys.stderr, flush=True)
+            if what == "network drop":
+                self.nm.disconnect()
+            else:
+                self.login.sleep()
+            self.program.site_down()
+            if self._quit.wait(self.outage):
+                self.program.site_up()
+                return
+            self.program.site_up()
+            back = time.monotonic()
+            if what == "network drop":
+                self.nm.connect()
+            else:
+                self.login.wake()
+            took = None
+            while time.monotonic() - back < 30 and not self._quit.is_set():
+                try:
+                    if self.program.loaded():
+                        took = time.monotonic() - back
+                        break
+                except (OSError, ValueError):
+                    pass
+                time.sleep(0.1)
+            self.events.append(((back - start) / 60, what, took))
+            print(f"{(time.monotonic() - start) / 60:5.1f} min back after the {what}: "
+                  f"{'never' if took is None else f'{took:.1f} s'}", file=sys.stderr, flush=True)
+            n += 1
 
 
 def write_csv(samples, path):
@@ -262,7 +362,7 @@ def write_csv(samples, path):
                                  s["page"].get("nodes"), s["page"].get("jsHeap")])
 
 
-def report(samples, args, out):
+def report(samples, args, out, events=None):
     names = list(samples)
     interval = args.interval
     per_minute = max(1, round(60 / interval))
@@ -318,10 +418,19 @@ def report(samples, args, out):
         ("client CPU/min, last 10 min ≤ 1.0x the bare window's",
          c["cpu"] / max(b["cpu"], 1e-9), 1.0),
     ]
+    if events is not None:
+        print("\n| min | what | page loaded again after |\n|---|---|---|")
+        for minute, what, took in events:
+            print(f"| {minute:.1f} | {what} | {'never' if took is None else f'{took:.1f} s'} |")
+        slowest = max((took if took is not None else float("inf")) for _, _, took in events) \
+            if events else float("inf")
+        goals.append(("page loaded again ≤ 5 s after each wake or reconnect (the slowest)",
+                      slowest, 5.0, " s"))
     print("\n| goal | result |\n|---|---|")
-    for text, value, limit in goals:
-        verdict = "met" if value <= limit else f"missed by {value - limit:.3f}x"
-        print(f"| {text} | {value:.3f}x, {verdict} |")
+    for text, value, limit, *unit in goals:
+        unit = unit[0] if unit else "x"
+        verdict = "met" if value <= limit else f"missed by {value - limit:.3f}{unit}"
+        print(f"| {text} | {value:.3f}{unit}, {verdict} |")
 
     plot(samples, os.path.join(out, "soak.png"), interval)
 

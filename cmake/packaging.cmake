@@ -14,6 +14,15 @@ if(KV_BUILD_DESKTOP)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/data/${KV_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The desktop entry is D-Bus activatable: the session bus starts the client (in the tray,
+  # the call that started it then shows the window or a page) when no copy runs.
+  # The binary's path is known only when installing (cpack installs under /usr).
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/data/${KV_APP_ID}.service.in\" text)
+    string(REPLACE \"@KV_APP_ID@\" \"${KV_APP_ID}\" text \"\${text}\")
+    string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" text \"\${text}\")
+    file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${KV_APP_ID}.service\"
+         \"\${text}\")")
   foreach(size IN LISTS KV_ICON_SIZES)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/hicolor/${size}x${size}/${KV_APP_ID}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -22,7 +31,8 @@ endif()
 
 # CPack DEB. Library dependencies come from dpkg-shlibdeps reading the installed binary, so they
 # follow whatever the build linked; xdg-utils is added by hand because the client only starts
-# xdg-open as a program, which no linker records.
+# xdg-open as a program, which no linker records; so is libglib2.0-bin, whose gapplication the
+# desktop entry's shortcuts call.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestravane)
 set(CPACK_PACKAGE_VERSION ${KV_APP_VERSION})
@@ -47,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them the site's live TV (H.264/AAC over Media Source Extensions) reports "not supported",
 # so the client depends on them, and on a sound output that PulseAudio and PipeWire both take.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "xdg-utils, bubblewrap, xdg-dbus-proxy, gstreamer1.0-plugins-base, \
+    "xdg-utils, libglib2.0-bin, bubblewrap, xdg-dbus-proxy, gstreamer1.0-plugins-base, \
 gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, gstreamer1.0-gl, \
 gstreamer1.0-pulseaudio | gstreamer1.0-alsa")
 # Emoji in colour, ALSA output where no sound server runs, and spelling dictionaries in the

@@ -55,7 +55,7 @@ def tv_clip():
         return json.load(f)
 
 
-def home(params, port):
+def home(params, port, level_meter=True):
     other_port = port + 1 if port < 65535 else port - 1
     if params.get("tv") == ["1"]:
         title, current = "KV mode (Live TV)", "/?tv=1"
@@ -63,7 +63,9 @@ def home(params, port):
 <p><span class="dot"></span> LIVE · Frankfurt open: DAX futures steady, Bund yields edge lower.</p>
 <video id="tv-video" playsinline></video>
 <button class="pf-chip" id="tv-unmute" type="button" hidden>Unmute</button>
-<label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>
+<button class="pf-chip" id="tv-fullscreen" type="button">Full screen</button>
+{'<label>Sound <meter id="tv-level" min="0" max="0.5" value="0"></meter></label>' if level_meter else ''}
+<p class="tv-state" id="tv-state" aria-live="polite">Starting…</p>
 </section>
 <script src="/static/tv.js"></script>"""
     elif params.get("subscribe") == ["1"]:
@@ -416,6 +418,13 @@ WINDOWS_SCRIPT = """<script>
     fetch("/__opened?id=" + button.id + "&window=" + (opened ? "yes" : "no"), { keepalive: true })
       .catch(function () {});
   });
+  // Asked for by its address, the page posts a notification of its own once loaded.
+  if (/[?&]notify=1(&|$)/.test(location.search) && "Notification" in window) {
+    var note = new Notification("Windows", { body: "From a window of the site" });
+    note.onclick = function () {
+      fetch("/__alert-event?event=click&title=Windows", { keepalive: true }).catch(function () {});
+    };
+  }
 })();
 </script>"""
 
@@ -436,11 +445,14 @@ def windows(to, provider, signed_in, path):
 <section class="card" id="windows">
 <p id="session" data-signed-in="{state}">{"Signed in." if signed_in else "Not signed in."}</p>
 <button id="open-site" type="button" data-open="{esc(again)}">Open the site</button>
+<button id="open-site-notify" type="button" data-open="{esc(again)}&amp;notify=1">Open the site, with a notification</button>
 <button id="open-away" type="button" data-open="{esc(to)}">Open elsewhere</button>
 <button id="signin-popup" type="button" data-open="{esc(authorize)}popup&amp;auto=1"
  data-features="width=480,height=600">Sign in with DemoID</button>
 <button id="signin-popup-manual" type="button" data-open="{esc(authorize)}popup"
  data-name="_blank" data-features="popup,width=480,height=600">Sign in with DemoID (stay)</button>
+<a id="site-link" href="{esc(again)}&amp;via=link">A page of the site</a>
+<a id="file-link" href="/downloads/kestravane-linux-amd64.tar.xz">The client for Linux</a>
 <a id="signin-page" href="{esc(page_way)}">Sign in with DemoID in this window</a>
 <button id="signin-script" type="button" data-to="{esc(page_login)}"
  onclick="location.href = this.getAttribute('data-to')">Sign in with DemoID by script</button>

@@ -42,7 +42,9 @@ The live desk (/live, /live/markets, /live/news; ?messages=N&ticks=N per second,
 seconds per section) streams from /live/stream as server-sent events.
 
 Live TV (/?tv=1) plays the clip in tv/ (made by scripts/make-tv-clip: a fragmented-MP4 init
-segment and media segments, served from /tv/) through Media Source Extensions, looped.
+segment and media segments, served from /tv/) through Media Source Extensions, looped. Its
+sound meter routes the sound through Web Audio, which keeps the engine from offering the player
+to the desktop's media controls; --no-level-meter leaves it out, as a real site's player is.
 """
 
 import argparse
@@ -157,8 +159,9 @@ class Harness:
 class Site:
     """The site's settings, fixed at start."""
 
-    def __init__(self, latest, release_down, quiet=False, home=None):
+    def __init__(self, latest, release_down, quiet=False, home=None, level_meter=True):
         self.latest = latest
+        self.level_meter = level_meter
         self.home = home
         self.release_down = release_down
         self.quiet = quiet
@@ -242,7 +245,7 @@ def make_handler(site, harness):
             if path == "/" and site.home:
                 self._send(302, b"", "text/plain", [("Location", site.home)])
             elif path == "/":
-                self._send(200, pages.home(params, port), pages.HTML)
+                self._send(200, pages.home(params, port, site.level_meter), pages.HTML)
             elif path == "/macro":
                 self._send(200, pages.macro(), pages.HTML)
             elif path == "/signin":
@@ -499,12 +502,16 @@ def parse_args(argv):
     parser.add_argument(
         "--home", help='address "/" redirects to, such as "/live?messages=20" (for benchmarks)'
     )
+    parser.add_argument(
+        "--no-level-meter", dest="level_meter", action="store_false",
+        help="Live TV without its sound meter, so the desktop's media controls can show it"
+    )
     return parser.parse_args(argv)
 
 
 def main(argv):
     args = parse_args(argv)
-    site = Site(args.latest, args.release_down, args.quiet, args.home)
+    site = Site(args.latest, args.release_down, args.quiet, args.home, args.level_meter)
     harness = Harness()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(site, harness))
     server.daemon_threads = True

@@ -39,6 +39,7 @@
       visibility: document.visibilityState,
       devicePixelRatio: window.devicePixelRatio,
       innerWidth: window.innerWidth,
+      prefersDark: window.matchMedia("(prefers-color-scheme: dark)").matches,
       clicked: clicked
     };
   }

@@ -19,8 +19,11 @@
   function fail(what) { if (!failure) failure = String(what); }
 
   // The level meter: the loudest sample of the last moment, read from the decoded sound
-  // through Web Audio (it stays at zero while no sound is decoded, or while muted).
-  try {
+  // through Web Audio (it stays at zero while no sound is decoded, or while muted). Sound
+  // that goes through Web Audio is no longer the video's own, and the engine then offers the
+  // player to no media controls of the desktop; the page without a meter shows how a real
+  // site's player appears there.
+  if (meter) try {
     audio = new AudioContext();
     var analyser = audio.createAnalyser();
     audio.createMediaElementSource(video).connect(analyser);
@@ -35,6 +38,39 @@
     }, 100);
   } catch (e) {
     fail("audio: " + e);
+  }
+
+  // What the player is doing, in words, so each control can be tried by hand: from the page,
+  // the context menu, the desktop's media controls, Escape.
+  var fullScreenButton = document.getElementById("tv-fullscreen");
+  var stateLine = document.getElementById("tv-state");
+  function inFullScreen() { return !!document.fullscreenElement; }
+  function showState() {
+    var words = [video.paused ? "Paused" : "Playing", video.muted ? "muted" : "with sound"];
+    if (inFullScreen()) words.push("full screen");
+    stateLine.textContent = words.join(" · ");
+    fullScreenButton.textContent = inFullScreen() ? "Leave full screen" : "Full screen";
+  }
+  ["play", "pause", "playing", "volumechange"].forEach(function (name) {
+    video.addEventListener(name, showState);
+  });
+  document.addEventListener("fullscreenchange", showState);
+  fullScreenButton.addEventListener("click", function () {
+    if (inFullScreen()) return document.exitFullscreen().catch(fail);
+    // The video itself, as a viewer's own button on a live player does.
+    video.requestFullscreen().catch(function (e) { fail("full screen: " + e); });
+  });
+
+  // What the desktop's media controls show (the sound menu, a lock screen) and what their
+  // Play and Pause do: the same as the page's own controls.
+  if ("mediaSession" in navigator) {
+    navigator.mediaSession.metadata = new MediaMetadata({
+      title: "KV mode (Live TV)", artist: "KestraVane"
+    });
+    navigator.mediaSession.setActionHandler("play", function () {
+      video.play().catch(fail);
+    });
+    navigator.mediaSession.setActionHandler("pause", function () { video.pause(); });
   }
 
   function showUnmute() { unmute.hidden = !video.muted; }
@@ -163,6 +199,8 @@
         paused: video.paused,
         muted: video.muted,
         unmuteShown: !unmute.hidden,
+        fullScreen: document.fullscreenElement === video,
+        stateShown: stateLine.textContent,
         audioTracks: video.audioTracks ? video.audioTracks.length : null,
         audioLevel: level,
         audioState: audio ? audio.state : null,

@@ -81,6 +81,7 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
   OpenInBrowser openInBrowser;
   // Bound once the window exists, before the shell runs.
   std::function<void(const std::string& activationToken)> activate;
+  std::function<bool(const std::string& action, const std::string& activationToken)> launcherAction;
   const auto fail = [&](std::string_view error) {
     log.error("app", {{"err", error}});
     desktop.exitProcess(1);
@@ -102,6 +103,10 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
       .onActivate =
           [&activate](const std::string& activationToken) {
             if (activate) activate(activationToken);
+          },
+      .onAction =
+          [&launcherAction](const std::string& action, const std::string& activationToken) {
+            return launcherAction && launcherAction(action, activationToken);
           },
   });
   if (!app) return fail("the desktop shell could not be created");
@@ -126,6 +131,13 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
     window.show();
     window.focusWithToken(activationToken);
   };
+  // A launcher's shortcut: the tray's section, brought to the front with the launcher's token.
+  launcherAction = [&window, showPage](const std::string& action,
+                                       const std::string& activationToken) {
+    if (!showLauncherAction(action, showPage)) return false;
+    window.focusWithToken(activationToken);
+    return true;
+  };
   // The window stays in the tray; its page loads all the same.
   if (parsed.options.hidden) window.hide();
 
@@ -142,7 +154,8 @@ int runEntry(std::span<const std::string> argv, std::string_view envUrl, std::os
                         .updateItem = tray.updateItem,
                         .menu = tray.menu,
                         .notifier = *notifier,
-                        .window = window};
+                        .window = window,
+                        .openInBrowser = openInBrowser};
   net::prepareProxyLookup();
   std::jthread background([&monitor](std::stop_token stop) { backgroundLoop(stop, monitor); });
 

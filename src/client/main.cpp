@@ -1,5 +1,6 @@
 // The program: hands the command line and KESTRAVANE_URL to the entry, on the GTK shell.
-// Nothing here touches GTK before the entry has parsed the command line.
+// Nothing here touches GTK before the entry has parsed the command line; the user's language
+// is taken first, so that every text the client makes is in it.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -7,8 +8,10 @@
 
 #include "client/entry.hpp"
 #include "desktop/gtk/app/factory.hpp"
+#include "text/translate.hpp"
 
 int main(int argc, char** argv) {
+  kv::text::setUpTranslations();
   const std::vector<std::string> args(argv, argv + argc);
   const char* envUrl = std::getenv("KESTRAVANE_URL");
 

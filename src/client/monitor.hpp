@@ -6,6 +6,7 @@
 #include "build_config.hpp"
 #include "client/latest_update.hpp"
 #include "client/monitor_clock.hpp"
+#include "client/open_in_browser.hpp"
 #include "desktop/menu.hpp"
 #include "desktop/notifier.hpp"
 #include "desktop/window.hpp"
@@ -26,6 +27,8 @@ struct Monitor {
   desktop::Menu& menu;
   desktop::Notifier& notifier;
   desktop::Window& window;
+  // A click on the update notification opens what the tray's update entry opens.
+  const OpenInBrowser& openInBrowser;
   std::string appVersion = kv::build::appVersion;
   MonitorTiming timing = {};
 };

@@ -6,6 +6,8 @@ namespace kv::client {
 
 ShowPage makeShowPage(desktop::Window& window, std::string siteBase) {
   return [&window, siteBase = std::move(siteBase)](std::string_view path, PageSound sound) {
+    // The user already watches it in its own window: that one is what they asked for.
+    if (path == liveTvPath && window.bringLiveTvForward()) return;
     // Joined unchanged: the paths are fixed texts that start with "/".
     if (!path.empty()) {
       const std::string url = siteBase + std::string(path);
@@ -32,6 +34,7 @@ desktop::WindowSettings mainWindowSettings(std::string_view siteBase) {
       .background = {.red = 0x11, .green = 0x1b, .blue = 0x21, .alpha = 0xff},
       .site = std::string(siteBase),
       .remember = true,
+      .liveTvUrl = std::string(siteBase) + std::string(liveTvPath),
   };
 }
 

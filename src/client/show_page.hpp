@@ -13,8 +13,12 @@ enum class PageSound {
   withSound,  // the user picked it to watch and listen: media may start with sound
 };
 
+// The page of the tray's "KV mode (Live TV)" entry, and of the small Live TV window.
+inline constexpr std::string_view liveTvPath = "/?tv=1";
+
 // Brings the main window back and to the front, after loading siteBase + path when the
-// path is not empty. Holds the window and siteBase.
+// path is not empty; Live TV, when its small window is open, brings that forward instead
+// and leaves the main window as it is. Holds the window and siteBase.
 using ShowPage = std::function<void(std::string_view path, PageSound sound)>;
 
 ShowPage makeShowPage(desktop::Window& window, std::string siteBase);

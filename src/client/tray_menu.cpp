@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "text/translate.hpp"
 
 extern const unsigned char kv_tray_icon_png[];
 extern const std::size_t kv_tray_icon_png_size;
@@ -20,21 +21,33 @@ struct PageEntry {
   std::string label;
   std::string_view path;
   PageSound sound = PageSound::muted;
+  // Its name among the launcher's shortcuts (the desktop entry's Actions); empty: not one.
+  std::string_view action = {};
 };
 
 const std::array<PageEntry, 5>& pageEntries() {
   static const std::array<PageEntry, 5> entries{{
-      {"Open " + std::string(kv::build::appName), ""},  // empty path: the page is left as it is
-      {"Morning briefing", "/"},
+      {text::tr("Open {name}", kv::build::appName), ""},  // empty path: the page is left as it is
+      {"Morning briefing", "/", PageSound::muted, "morning-briefing"},
       // Picking Live TV is asking to watch it: the stream may start with its sound.
-      {"KV mode (Live TV)", "/?tv=1", PageSound::withSound},
-      {"Macro", "/macro"},
+      {"KV mode (Live TV)", liveTvPath, PageSound::withSound, "live-tv"},
+      {"Macro", "/macro", PageSound::muted, "macro"},
       {"Subscribe to the 8:00 brief", "/?subscribe=1"},
   }};
   return entries;
 }
 
 }  // namespace
+
+bool showLauncherAction(std::string_view action, const ShowPage& showPage) {
+  for (const PageEntry& page : pageEntries()) {
+    if (!action.empty() && page.action == action) {
+      showPage(page.path, page.sound);
+      return true;
+    }
+  }
+  return false;
+}
 
 TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
   desktop::Tray& tray = app.createTray();
@@ -51,9 +64,9 @@ TrayMenu buildTray(desktop::App& app, const TrayActions& actions) {
         });
   }
   menu.addSeparator();
-  desktop::MenuItem& updateItem = menu.addEntry("Check for updates");
+  desktop::MenuItem& updateItem = menu.addEntry(text::tr("Check for updates"));
   updateItem.onPick(actions.openUpdate);
-  menu.addEntry("Quit " + std::string(kv::build::appName)).onPick(actions.quit);
+  menu.addEntry(text::tr("Quit {name}", kv::build::appName)).onPick(actions.quit);
 
   tray.attach(menu);
   return {tray, menu, updateItem};

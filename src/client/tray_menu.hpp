@@ -24,4 +24,9 @@ struct TrayMenu {
 // and "Quit KestraVane", each with its action, then attaches the menu.
 TrayMenu buildTray(desktop::App& app, const TrayActions& actions);
 
+// A launcher's shortcut by its action name (the desktop entry's Actions: "morning-briefing",
+// "live-tv", "macro"): shows the tray section of that name as its entry does. False, and
+// nothing shown, for any other name.
+bool showLauncherAction(std::string_view action, const ShowPage& showPage);
+
 }  // namespace kv::client

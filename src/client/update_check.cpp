@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "build_config.hpp"
+#include "client/update_action.hpp"
 #include "net/release_check.hpp"
 #include "rules/version.hpp"
+#include "text/translate.hpp"
 
 namespace kv::client {
 namespace {
@@ -29,11 +31,15 @@ void runUpdateCheck(const Monitor& monitor, std::stop_token stop) {
 
   // The release's words never reach the desktop: only the version read from its tag.
   const std::string version = rules::shownVersion(found->latestVersion);
-  monitor.updateItem.setLabel(std::string(rules::updateLabelPrefix) + version);
+  monitor.updateItem.setLabel(text::tr("Update to v{name}", version));
   monitor.menu.refresh();
   if (!previous) {
-    (void)monitor.notifier.notify("update-" + version, std::string(kv::build::appName) + " update",
-                                  "Version " + version + " is available.");
+    // Clicked later, it opens the newest update known then, as the tray's entry does.
+    (void)monitor.notifier.notify(
+        "update-" + version, text::tr("{name} update", kv::build::appName),
+        text::tr("Version {name} is available.", version),
+        [&latestUpdate = monitor.latestUpdate, &openInBrowser = monitor.openInBrowser,
+         siteBase = monitor.siteBase] { openUpdate(latestUpdate, openInBrowser, siteBase); });
   }
 }
 

@@ -30,6 +30,9 @@ struct AppSettings {
   // activation token or startup id it was launched with (empty when none). Runs on the UI
   // thread while the application runs.
   std::function<void(const std::string& activationToken)> onActivate;
+  // The desktop asked for one of the launcher's shortcuts (the desktop entry's Actions) by its
+  // name, with the activation token as above. False: no such shortcut. Runs on the UI thread.
+  std::function<bool(const std::string& action, const std::string& activationToken)> onAction;
 };
 
 // The application: its windows, tray, browser opener and main loop.

@@ -24,8 +24,10 @@ struct Alert {
 // replaces the earlier bubble. Safe from any thread.
 class Notifier : public Service {
  public:
-  virtual Error notify(const std::string& id, const std::string& title,
-                       const std::string& body) = 0;
+  // With onClick the bubble is clickable: a click runs it on the UI thread, for as long as
+  // the bubble is on the desktop.
+  virtual Error notify(const std::string& id, const std::string& title, const std::string& body,
+                       std::function<void()> onClick) = 0;
   // Posts a clickable alert without waiting; dropped when no server answers. Without a
   // title it is dropped. UI thread only.
   virtual void post(Alert alert) = 0;

@@ -23,6 +23,8 @@ struct WindowSettings {
   // Size, maximised state and zoom are saved as they change and restored at the next start
   // (one such window per application).
   bool remember = false;
+  // The page of the window's small Live TV window (View menu); empty: the window has none.
+  std::string liveTvUrl;
 };
 
 // A window-closing request. Any hook may cancel it; the window then stays.
@@ -58,6 +60,10 @@ class Window {
   virtual void focusWithToken(const std::string& activationToken) = 0;
   // Takes the window off the screen; the page and its state stay alive.
   virtual void hide() = 0;
+  // Brings the window's small Live TV window to the front when one is open and says so;
+  // false: none is open, nothing changes. Desktops that do not let a program raise its
+  // windows (Wayland without an activation token) may only mark it as wanting attention.
+  virtual bool bringLiveTvForward() = 0;
   // Evaluates script in the page shown now; never waits for it, reports nothing. The
   // Linux shell also runs the last script again on every newly loaded document.
   virtual void runScript(const std::string& script) = 0;

@@ -64,7 +64,7 @@ const char* navigationText(Navigation answer) {
 NewWindow decideNewWindow(const Origin& site, std::string_view target) {
   const auto origin = originOf(target);
   if (!origin) return NewWindow::refuse;
-  return *origin == site ? NewWindow::mainWindow : NewWindow::toBrowser;
+  return *origin == site ? NewWindow::siteWindow : NewWindow::toBrowser;
 }
 
 }  // namespace kv::rules

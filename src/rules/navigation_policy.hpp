@@ -53,14 +53,14 @@ NavigationVerdict judgeNavigation(const NavigationFacts& facts);
 const char* navigationText(Navigation answer);
 
 enum class NewWindow {
-  mainWindow,  // load the address in the main window
+  siteWindow,  // a window of the site shows the address
   toBrowser,   // open it in the default browser (as "kv:open:")
   refuse,
 };
 
-// target="_blank" (any letter case) and window.open: an address on the site opens in the main
-// window, any other http(s) address in the browser. (Which scripts may open windows at all is
-// the web engine's pop-up rule: only on the user's action.)
+// target="_blank" (any letter case): an address on the site opens in a window of the site (the
+// main window's page stays), any other http(s) address in the browser. (Which scripts may open
+// windows at all is the web engine's pop-up rule: only on the user's action.)
 NewWindow decideNewWindow(const Origin& site, std::string_view target);
 
 }  // namespace kv::rules

@@ -12,11 +12,13 @@ bool isEmptyDocument(std::string_view target) {
 }  // namespace
 
 WindowRequest decideWindowRequest(const WindowRequestFacts& facts) {
+  if (!facts.userAction) return WindowRequest::refuse;
+  if (facts.target.empty() || facts.target == "about:blank") return WindowRequest::waitForAddress;
   const auto target = originOf(facts.target);
-  if (!target || !facts.userAction) return WindowRequest::refuse;
-  if (*target == facts.site) return WindowRequest::mainWindow;
+  if (!target) return WindowRequest::refuse;
   if (!facts.features) return WindowRequest::askAgain;
-  if (!*facts.features) return WindowRequest::toBrowser;
+  if (!*facts.features)
+    return *target == facts.site ? WindowRequest::siteWindow : WindowRequest::toBrowser;
   if (!facts.fromSiteMainFrame) return WindowRequest::askAgain;
   if (!*facts.fromSiteMainFrame) return WindowRequest::toBrowser;
   return facts.popupOpen ? WindowRequest::raisePopup : WindowRequest::signInPopup;

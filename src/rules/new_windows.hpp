@@ -11,18 +11,21 @@ namespace kv::rules {
 // own navigations go. The adapter gathers the facts from the web engine and applies the answer.
 
 enum class WindowRequest {
-  mainWindow,   // the main window loads the address
-  toBrowser,    // the default browser opens it (as "kv:open:")
-  signInPopup,  // a small window of the client's own that keeps its opener
-  raisePopup,   // the sign-in popup open now comes forward; nothing else opens
-  askAgain,     // the answer needs facts the engine gives only later: ask again with them
-  refuse,       // nothing opens
+  siteWindow,      // another window of the client's own shows the site's page
+  toBrowser,       // the default browser opens it (as "kv:open:")
+  signInPopup,     // a small window of the client's own that keeps its opener
+  raisePopup,      // the sign-in popup open now comes forward; nothing else opens
+  askAgain,        // the answer needs facts the engine gives only later: ask again with them
+  waitForAddress,  // an empty window the page fills later: ask again with its first address
+  refuse,          // nothing opens
 };
 
 struct WindowRequestFacts {
   const Origin& site;
-  std::string_view target;  // the address the new window is to load
-  bool userAction = false;  // asked during a trusted click or key of the user's
+  // The address the new window is to load; empty or about:blank for an empty window, and then,
+  // asked again, the first address the page gives it.
+  std::string_view target;
+  bool userAction = false;  // asked during a trusted click or key of the user's (the first ask's)
   // Whether the request gave window features (a size, bars turned off): a popup rather than a
   // tab. The engine reads them only after the window is made.
   std::optional<bool> features;
@@ -31,10 +34,12 @@ struct WindowRequestFacts {
   bool popupOpen = false;  // a sign-in popup is open now
 };
 
-// Nothing opens without the user's action or for anything but an http(s) address. An
-// address of the site loads in the main window. Off-site: a tab (no features) goes to the
-// browser; a popup from the site's own top document is a sign-in popup, one at a time; a
-// popup from anywhere else goes to the browser like a tab.
+// Nothing opens without the user's action or for anything but an http(s) address or an empty
+// window, whose first address is judged as the window's own. A tab (no features) of the site
+// is a window of the site; any other tab goes to the browser. A popup from the site's own top
+// document is a sign-in popup, one at a time, wherever it starts (a sign-in may begin on the
+// site and go on to a provider); a popup from anywhere else goes to the browser like a tab.
+// The main window's page is never replaced by a new window.
 WindowRequest decideWindowRequest(const WindowRequestFacts& facts);
 
 // Whether window.open named a size, the window feature that tells a popup from a tab. The

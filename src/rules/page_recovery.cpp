@@ -11,9 +11,15 @@ std::chrono::seconds offlineRetryDelay(unsigned failures) {
   return std::min(delay, longest);
 }
 
+HangAction pageHangAction(const HangFacts& facts) {
+  if (facts.windowShown)
+    return facts.silentFor >= hangBarAfter ? HangAction::showBar : HangAction::none;
+  if (facts.reloadedThisHang) return HangAction::none;
+  return facts.silentFor >= hangReloadAfter ? HangAction::reload : HangAction::none;
+}
+
 bool CrashRestarts::take(Clock::time_point now) {
-  while (!recent_.empty() && now - recent_.front() >= std::chrono::minutes(1))
-    recent_.pop_front();
+  while (!recent_.empty() && now - recent_.front() >= std::chrono::minutes(1)) recent_.pop_front();
   if (recent_.size() >= perMinute) return false;
   recent_.push_back(now);
   return true;

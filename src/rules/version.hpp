@@ -22,7 +22,9 @@ std::optional<VersionTriple> parseVersion(std::string_view text);
 // a version.
 bool isNewerVersion(std::string_view candidate, std::string_view current);
 
-// What the tray's update item and the page's update button say before the version.
+// What the page's update button says before the version: the site's page is not translated.
+// (The tray's item says the same in the user's language, from the catalogue's
+// "Update to v{name}".)
 inline constexpr std::string_view updateLabelPrefix = "Update to v";
 
 // The longest version text a label or a notice shows: updateLabelPrefix and "Version … is

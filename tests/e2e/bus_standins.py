@@ -1,6 +1,7 @@
 """Stand-ins for the desktop services the client talks to over the session bus: a tray host
-(org.kde.StatusNotifierWatcher), a notification server (org.freedesktop.Notifications) and
-a dock that listens for com.canonical.Unity.LauncherEntry counts.
+(org.kde.StatusNotifierWatcher), a notification server (org.freedesktop.Notifications), a
+dock that listens for com.canonical.Unity.LauncherEntry counts and, when asked for, the
+settings portal (org.freedesktop.portal.Settings) with the desktop's colour scheme.
 Both live in the test process on a connection of their own, served by a GLib main loop in
 a thread, and record what the client asked of them."""
 
@@ -16,7 +17,33 @@ WATCHER_NAME = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
 NOTIFICATIONS_NAME = "org.freedesktop.Notifications"
 NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
+PORTAL_NAME = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
 CALL_TIMEOUT_MS = 5000
+
+PORTAL_XML = """
+<node>
+  <interface name="org.freedesktop.portal.Settings">
+    <method name="ReadAll">
+      <arg name="namespaces" type="as" direction="in"/>
+      <arg name="value" type="a{sa{sv}}" direction="out"/>
+    </method>
+    <method name="Read">
+      <arg name="namespace" type="s" direction="in"/>
+      <arg name="key" type="s" direction="in"/>
+      <arg name="value" type="v" direction="out"/>
+    </method>
+    <method name="ReadOne">
+      <arg name="namespace" type="s" direction="in"/>
+      <arg name="key" type="s" direction="in"/>
+      <arg name="value" type="v" direction="out"/>
+    </method>
+    <signal name="SettingChanged">
+      <arg name="namespace" type="s"/><arg name="key" type="s"/><arg name="value" type="v"/>
+    </signal>
+  </interface>
+</node>
+"""
 
 WATCHER_XML = """
 <node>
@@ -108,9 +135,12 @@ class Notification:
 class DesktopServices:
     """Owns the tray host and notification server names on the session bus until stopped.
     notifications: "answer" (the default), "absent" (no notification server on the bus) or
-    "silent" (Notify calls are recorded and never answered)."""
+    "silent" (Notify calls are recorded and never answered).
+    color_scheme: None (no settings portal on the bus) or the portal's
+    org.freedesktop.appearance color-scheme (0 no preference, 1 dark, 2 light)."""
 
-    def __init__(self, notifications="answer"):
+    def __init__(self, notifications="answer", color_scheme=None):
+        self._color_scheme = color_scheme
         if notifications not in ("answer", "absent", "silent"):
             raise ValueError(f"unknown notification server kind {notifications!r}")
         self._notification_kind = notifications
@@ -167,6 +197,10 @@ class DesktopServices:
             self._connection.signal_subscribe(
                 None, "com.canonical.Unity.LauncherEntry", "Update", None, None,
                 Gio.DBusSignalFlags.NONE, self._on_launcher_update)
+            if self._color_scheme is not None:
+                self._connection.register_object(
+                    PORTAL_PATH, _interface(PORTAL_XML), self._on_portal_call, None, None)
+                self._own(PORTAL_NAME)
             self._own(WATCHER_NAME)
             if self._notification_kind != "absent":
                 self._own(NOTIFICATIONS_NAME)
@@ -188,6 +222,29 @@ class DesktopServices:
             GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
         if reply.unpack()[0] != 1:  # 1: primary owner
             raise GLib.Error(f"cannot own {name}: it has another owner")
+
+    # -- settings portal ---------------------------------------------------------------
+
+    def _on_portal_call(self, connection, sender, path, interface, method, params, invocation):
+        namespace, key = params.unpack()[:2] if method != "ReadAll" else ("", "")
+        if method == "ReadAll" or (namespace, key) != ("org.freedesktop.appearance",
+                                                       "color-scheme"):
+            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
+            return
+        value = GLib.Variant("u", self._color_scheme)
+        if method == "Read":  # the older method nests the value one variant deeper
+            value = GLib.Variant("v", value)
+        invocation.return_value(GLib.Variant("(v)", (value,)))
+
+    def set_color_scheme(self, value):
+        """The desktop switches its colour scheme; the portal tells its listeners."""
+        def emit():
+            self._color_scheme = value
+            self._connection.emit_signal(
+                None, PORTAL_PATH, "org.freedesktop.portal.Settings", "SettingChanged",
+                GLib.Variant("(ssv)", ("org.freedesktop.appearance", "color-scheme",
+                                       GLib.Variant("u", value))))
+        self._context.invoke_full(GLib.PRIORITY_DEFAULT, emit)
 
     # -- tray host ---------------------------------------------------------------------
 

@@ -20,6 +20,9 @@ class ClientCase(unittest.TestCase):
         client_env          variables added to the client's environment
         client_env_dropped  variables taken out of it
         notifications       the notification stand-in: "answer", "absent" or "silent"
+        color_scheme        the settings portal stand-in's colour scheme (0 none, 1 dark,
+                            2 light; self.services.set_color_scheme switches it), or None
+                            (the default): no settings portal on the bus
         other_site          True: a second demo site, the other host, as self.other
         downloads_folder    True: the user's download folder made, as self.downloads
         shared_client       True: one client for the whole class, started before the first
@@ -43,6 +46,7 @@ class ClientCase(unittest.TestCase):
     client_env = {}
     client_env_dropped = ()
     notifications = "answer"
+    color_scheme = None
     other_site = False
     downloads_folder = False
     shared_client = False
@@ -79,7 +83,8 @@ class ClientCase(unittest.TestCase):
 
     @staticmethod
     def _set_up(holder, add_cleanup):
-        holder.services = DesktopServices(holder.notifications).start()
+        holder.services = DesktopServices(holder.notifications,
+                                           holder.color_scheme).start()
         add_cleanup(holder.services.stop)
         holder.site = DemoSite(*holder.site_options)
         add_cleanup(holder.site.stop)

@@ -216,22 +216,38 @@ class RunningClient(ClientTestCase):
         self.assertEqual(len(self.sandbox.opened()), before)
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
-    def test_a_new_window_on_the_site_opens_in_the_window(self):
+    def test_a_new_window_on_the_site_opens_a_window_of_the_site(self):
         # target="_BLANK" is not the page script's "_blank": the window's new-window rule
-        # takes it. The user opens it (a key on the focused link), as pop-up rules ask.
+        # takes it. The user opens it (a key on the focused link), as pop-up rules ask, and it
+        # opens beside the main window, whose page stays.
         self.show_home()
         before = len(self.sandbox.opened())
         self.site.click("focus #link-blank-upper")
         wait_for("the link focused", lambda: self.site.clicked("focus #link-blank-upper"))
         press_key(wait_for("the window", visible_windows)[0], "Return")
-        self.site.wait_report("the about page in the window",
+        self.site.wait_report("the about page in a window of the site",
                               lambda r: r["path"] == "/about?from=BLANK" and decorated(r))
+        second = wait_for("the window of the site", lambda: visible_windows("About · KestraVane"))
+        self.assertEqual(len(visible_windows()), 1)  # the main window is still there
         self.assertEqual(len(self.sandbox.opened()), before)
+        # It closes for real, and leaves the shared client as it found it.
+        request_close(second[0])
+        wait_for("the window of the site gone", lambda: not visible_windows("About · KestraVane"))
 
     def test_tray_update_entry_opens_the_linux_download(self):
         wait_for("the update entry", lambda: "Update to v0.37.0" in self.menu.labels(), timeout=30)
         before = len(self.sandbox.opened())
         self.menu.click("Update to v0.37.0")
+        opened = self.wait_opened(before + 1)
+        self.assertEqual(opened[before:], [[self.site.base + LINUX_INSTALLER]])
+
+    def test_a_click_on_the_update_notification_opens_the_linux_download(self):
+        self.site.wait_report("a decorated page", decorated)
+        note = self.services.notifications(self.client.pid)[0]
+        self.assertEqual(note.summary, "KestraVane update")
+        self.assertIn("default", note.actions[::2])
+        before = len(self.sandbox.opened())
+        self.services.click(note.id)
         opened = self.wait_opened(before + 1)
         self.assertEqual(opened[before:], [[self.site.base + LINUX_INSTALLER]])
 

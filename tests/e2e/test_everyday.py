@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A client to live in, tried as a user would over a working day: it stays signed in across
 restarts, a second start brings the window back, it remembers its window, it recovers from a
-dead web process and from a network that is down, and it starts with the session.
+dead web process and from a network that is down, it starts with the session, and it is
+steered from the keyboard and the mouse as a browser is.
 
     test_everyday.py KESTRAVANE DEMO_SERVER [unittest arguments, e.g. a class name]
 """
@@ -12,17 +13,15 @@ import socket
 import subprocess
 import time
 
-import gi
-
-gi.require_version("Gio", "2.0")
-gi.require_version("GLib", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
-
 from Xlib import X, Xatom, display as xdisplay  # noqa: E402
 
 from client_case import ClientCase  # noqa: E402
 from harness import (APP_ID, DemoSite, Paths, processes, request_close,  # noqa: E402
                      run_tests, visible_windows, wait_for)
+from system_standins import FakeLogind  # noqa: E402
+
+# The window's title while the site cannot be reached, as xdotool searches for it.
+OFFLINE_TITLE = "KestraVane — offline since [0-9][0-9]:[0-9][0-9]"
 
 
 def quit_client(client):
@@ -233,7 +232,8 @@ class NeverBlank(ClientCase):
         its window and the port."""
         port = free_port()
         client = self.start_client(url=f"http://127.0.0.1:{port}", env=env)
-        window = wait_for("the window on the offline page", visible_windows)[0]
+        window = wait_for("the window on the offline page",
+                          lambda: visible_windows(OFFLINE_TITLE))[0]
         return client, window, port
 
     def site_comes_up(self, port):
@@ -258,8 +258,8 @@ class NeverBlank(ClientCase):
         quit_client(client)
 
     def test_waking_from_suspend_reloads_a_page_that_failed(self):
-        login = FakeLogind()
-        self.addCleanup(login.close)
+        login = FakeLogind(os.environ["DBUS_SESSION_BUS_ADDRESS"]).start()
+        self.addCleanup(login.stop)
         client, _window, port = self.start_offline(
             env={"DBUS_SYSTEM_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
         # Past the first retry (5 s), the next is 10 s away: the wake-up must not wait for it.
@@ -275,29 +275,6 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-class FakeLogind:
-    """Owns logind's name on the bus the client takes for the system bus, and says that the
-    machine has woken up."""
-
-    def __init__(self):
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            os.environ["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "RequestName", GLib.Variant("(su)", ("org.freedesktop.login1", 4)),
-                           None, Gio.DBusCallFlags.NONE, 5000, None)
-
-    def wake_up(self):
-        for going_to_sleep in (True, False):
-            self.bus.emit_signal(None, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                 "PrepareForSleep", GLib.Variant("(b)", (going_to_sleep,)))
-        self.bus.flush_sync(None)
-
-    def close(self):
-        self.bus.close_sync(None)
 
 
 class StartsWithTheSession(ClientCase):
@@ -353,6 +330,46 @@ class SignsOut(ClientCase):
         wait_for("the confirmation gone", lambda: not visible_windows("Sign Out and Clear Data"))
         quit_client(client)
 
+
+def click_button(window, button):
+    """A press of a mouse button over the page, as the pointer gives it (XTEST)."""
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), "--sync", "700", "450"],
+                   check=True)
+    subprocess.run(["xdotool", "click", str(button)], check=True)
+
+
+class SteersWithKeysAndButtons(ClientCase):
+    def test_back_forward_reload_and_zoom_from_the_keyboard_and_the_mouse(self):
+        site = self.site
+        client = self.start_client()
+        window = wait_for("the visible window", visible_windows)[0]
+        site.wait_report("the start page", lambda r: r["path"] == "/")
+        site.click("#link-macro")
+        shown = site.wait_report("the macro page", lambda r: r["path"] == "/macro")
+
+        # Each step starts where the one before left the window, so the first that fails
+        # ends the test: a later one could pass by standing still.
+        steps = [
+            ("Alt+Left", lambda: press(window, "alt+Left"), "/"),
+            ("Alt+Right", lambda: press(window, "alt+Right"), "/macro"),
+            ("side button 8", lambda: click_button(window, 8), "/"),
+            ("side button 9", lambda: click_button(window, 9), "/macro"),
+        ]
+        for what, act, path in steps:
+            act()
+            shown = site.wait_report(f"{path} after {what}",
+                                     lambda r, path=path: r["path"] == path)
+
+        press(window, "F5")
+        site.wait_report("the page loaded again", lambda r: (
+            r["path"] == shown["path"] and r["documentId"] != shown["documentId"]))
+
+        plain = site.wait_report("the page laid out", lambda r: r["innerWidth"] > 0)
+        press(window, "ctrl+KP_Add")
+        zoomed = site.wait_report("the page zoomed in",
+                                  lambda r: 0 < r["innerWidth"] < plain["innerWidth"])
+        self.assertAlmostEqual(plain["innerWidth"] / zoomed["innerWidth"], 1.1, delta=0.02)
+        quit_client(client)
 
 if __name__ == "__main__":
     run_tests()

@@ -4,6 +4,7 @@ popup that answers its opener, and a link that leaves for the provider and comes
 
 import json
 import os
+import subprocess
 import time
 import unittest
 import urllib.parse
@@ -25,6 +26,7 @@ class NewWindows(ClientCase):
 
     shared_client = True
     other_site = True
+    downloads_folder = True
     client_env = {"KESTRAVANE_DEBUG": "1"}
 
     @classmethod
@@ -67,17 +69,126 @@ class NewWindows(ClientCase):
         press_key(wait_for("the window", visible_windows)[0], "Return")
 
     def current_page(self):
-        return self.site.wait_report("the page", lambda r: r["path"].startswith("/__windows"))
+        return self.site.wait_report("the page", lambda r: r["path"].startswith("/__windows")
+                                     and "opened=1" not in r["path"])
+
+    def pick_from_link_menu(self, selector, entry):
+        """Opens the focused link's context menu with the menu key and picks its entry at
+        index entry with the arrow keys, as a user of the keyboard does."""
+        clicks = len(self.site_saw("/__clicked"))
+        menus = self.client.stderr().count("context menu for a link of")
+        self.site.click("focus " + selector)
+        wait_for(f"{selector} focused", lambda: len(self.site_saw("/__clicked")) > clicks)
+        press_key(self.current_window(), "Menu")
+        wait_for("the menu made",
+                 lambda: self.client.stderr().count("context menu for a link of") > menus)
+        time.sleep(0.5)  # the menu maps: X tells no client when another's popup is up
+        subprocess.run(["xdotool", "key", *["Down"] * (entry + 1), "Return"], check=True,
+                       timeout=10)
+
+    def page_clicked_note(self):
+        return [r for r in self.site.requests() if r["path"] == "/__alert-event"
+                and r["query"] == "event=click&title=Windows"]
+
+    def current_window(self):
+        return wait_for("the window", visible_windows)[0]
+
+    def close_second_window(self, window):
+        request_close(window)
+        wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
+        self.current_page()
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
-    def test_window_open_of_the_site_loads_in_the_window(self):
+    def test_window_open_of_the_site_opens_a_second_window_that_closes_for_real(self):
         before = self.current_page()["documentId"]
+        loads = len(self.site_saw("/__windows"))
         opened = len(self.sandbox.opened())
         self.press("#open-site")
-        self.site.wait_report("the site's address in the window", lambda r: "opened=1" in r["path"]
-                              and r["documentId"] != before)
+        # The page script decorates the second window's page too.
+        self.site.wait_report("the site's page in a second window, decorated",
+                              lambda r: "opened=1" in r["path"] and r["documentId"] != before
+                              and r.get("dataClient") == "desktop")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        self.assertEqual(len(second), 1)
+        self.assertEqual(len(visible_windows()), 1)  # the main window is still there
+        # The main window's page was not replaced: no other load of it.
+        self.assertEqual([r for r in self.site_saw("/__windows")[loads:]
+                          if "opened=1" not in r["query"]], [])
         self.assertEqual(len(self.sandbox.opened()), opened)
+        self.assertIn("opened as a window of the site", self.client.stderr())
+        request_close(second[0])
+        wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
         self.assertEqual(len(visible_windows()), 1)
+        self.assertTrue(self.client.running())
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_the_context_menus_first_entry_on_an_off_site_link_opens_it_in_the_browser(self):
+        page = self.current_page()["documentId"]
+        approvals = len(self.provider_saw("/approve", "mode=page"))
+        opened = len(self.sandbox.opened())
+        # The menu key opens the focused link's menu; its first entry is picked by keys.
+        self.pick_from_link_menu("#signin-page", 0)
+        wait_for("the URL opener", lambda: self.sandbox.opened()[opened:])
+        self.assertEqual(self.sandbox.opened()[opened][0].split("?")[0],
+                         self.provider + "/authorize")
+        self.assertIn('"Open Link in Browser" picked by the user', self.client.stderr())
+        time.sleep(1)  # room for a load in the window that should not happen
+        self.assertEqual(len(self.provider_saw("/approve", "mode=page")), approvals)
+        self.assertEqual(self.current_page()["documentId"], page)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_open_link_in_new_window_on_a_site_link_opens_a_second_window(self):
+        page = self.current_page()["documentId"]
+        opened = len(self.sandbox.opened())
+        self.pick_from_link_menu("#site-link", 1)
+        self.site.wait_report("the link's page in a second window, decorated",
+                              lambda r: "via=link" in r["path"]
+                              and r.get("dataClient") == "desktop")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        self.assertEqual(len(second), 1)
+        self.assertIn('"Open Link in New Window" picked by the user', self.client.stderr())
+        self.assertEqual(len(visible_windows()), 1)
+        self.assertEqual(len(self.sandbox.opened()), opened)
+        self.close_second_window(second[0])
+        self.assertEqual(self.current_page()["documentId"], page)
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_download_linked_file_saves_it_in_the_download_folder(self):
+        # Counted by loads, not by the document last reported: an earlier case's sign-in may
+        # still be reloading the page, whose report can come after this case starts.
+        loads = len(self.site_saw("/__windows"))
+        saves = self.client.stderr().count("download saved: complete")
+        self.pick_from_link_menu("#file-link", 2)
+        saved = os.path.join(self.downloads, "kestravane-linux-amd64.tar.xz")
+        wait_for("the file saved",
+                 lambda: self.client.stderr().count("download saved: complete") > saves)
+        with open(saved) as f:
+            self.assertEqual(f.read(), "The demo site carries no installers.\n")
+        time.sleep(1)  # a load the pick might have started would have reached the site by now
+        self.assertEqual(len(self.site_saw("/__windows")), loads)  # the page was not left
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_a_notification_of_the_second_windows_page_shows_that_window(self):
+        pid = self.client.pid
+        before = [n.id for n in self.services.notifications(pid) if n.summary == "Windows"]
+        self.press("#open-site-notify")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        note = wait_for("its page's notification", lambda: [
+            n for n in self.services.notifications(pid)
+            if n.summary == "Windows" and n.id not in before])[0]
+        # Out of sight, as another desktop or a minimised window leaves it.
+        subprocess.run(["xdotool", "windowunmap", "--sync", str(second[0])], check=True,
+                       timeout=10)
+        wait_for("the second window out of sight",
+                 lambda: not visible_windows("Windows · KestraVane"))
+        clicks = len(self.page_clicked_note())
+        self.services.click(note.id, activation_token="kv-test-token")
+        self.assertEqual(wait_for("the second window shown again",
+                                  lambda: visible_windows("Windows · KestraVane")), second)
+        wait_for("the page's onclick", lambda: len(
+            self.page_clicked_note()) > clicks)
+        self.assertEqual(len(visible_windows()), 1)
+        self.close_second_window(second[0])
 
     @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
     def test_window_open_of_another_host_goes_to_the_browser_unfetched(self):
@@ -155,6 +266,52 @@ class NewWindows(ClientCase):
             self.current_page()
             self.assertEqual(len(self.sandbox.opened()), opened, element)
             self.assertIn(logged, self.client.stderr())
+
+
+def window_size(window):
+    result = subprocess.run(["xdotool", "getwindowgeometry", str(window)],
+                            capture_output=True, text=True)
+    for line in result.stdout.splitlines():
+        words = line.split()
+        if words and words[0] == "Geometry:":
+            return tuple(int(n) for n in words[1].split("x"))
+    return None
+
+
+class SecondWindowSize(ClientCase):
+    """A second window of the site keeps the size the user gave it over a restart, apart
+    from the main window's."""
+
+    site_path = "/__windows?end="
+
+    def open_second_window(self):
+        client = self.start_client()
+        main = wait_for("the main window", visible_windows)[0]
+        self.site.wait_report("the page, decorated", lambda r: r["path"].startswith("/__windows")
+                              and r.get("dataClient") == "desktop", timeout=30)
+        clicks = len(self.site.requests())
+        self.site.click("focus #open-site")
+        wait_for("the button focused", lambda: [r for r in self.site.requests()[clicks:]
+                                                if r["path"] == "/__clicked"])
+        press_key(main, "Return")
+        second = wait_for("the second window", lambda: visible_windows("Windows · KestraVane"))
+        return client, main, second[0]
+
+    @unittest.skipIf(ON_WAYLAND, NO_USER_KEYS)
+    def test_its_size_comes_back_after_a_restart(self):
+        client, main, second = self.open_second_window()
+        main_size = window_size(main)
+        subprocess.run(["xdotool", "windowsize", "--sync", str(second), "700", "620"], check=True,
+                       timeout=10)
+        wait_for("the second window at 700x620", lambda: window_size(second) == (700, 620))
+        request_close(second)
+        wait_for("the second window gone", lambda: not visible_windows("Windows · KestraVane"))
+        client.menu.click("Quit KestraVane")
+        self.assertEqual(client.wait_exit(), 0)
+
+        _, main, second = self.open_second_window()
+        self.assertEqual(wait_for("the size it had", lambda: window_size(second)), (700, 620))
+        self.assertEqual(window_size(main), main_size)
 
 
 if __name__ == "__main__":

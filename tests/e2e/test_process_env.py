@@ -49,7 +49,8 @@ OPENER_ENV_SCRIPT = """#!/bin/sh
 env > "$KV_TEST_OPENER_ENV.part" && mv "$KV_TEST_OPENER_ENV.part" "$KV_TEST_OPENER_ENV"
 """
 
-OWN_VARIABLES = ("WEBKIT_DISABLE_DMABUF_RENDERER", "GTK_OVERLAY_SCROLLING", "G_MESSAGES_DEBUG")
+OWN_VARIABLES = ("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "WEBKIT_SKIA_ENABLE_CPU_RENDERING",
+                 "GTK_OVERLAY_SCROLLING", "G_MESSAGES_DEBUG")
 
 
 def environment_of(path):
@@ -70,7 +71,7 @@ class OpenerEnvironment(ClientCase):
             # (environment added, what the opener must see of the client's own variables)
             ({}, {}),
             ({"KESTRAVANE_DEBUG": "1"}, {}),
-            ({"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}, {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}),
+            ({"WEBKIT_SKIA_ENABLE_CPU_RENDERING": "0"}, {"WEBKIT_SKIA_ENABLE_CPU_RENDERING": "0"}),
             ({"GTK_OVERLAY_SCROLLING": "1"}, {"GTK_OVERLAY_SCROLLING": "1"}),
         ]
         for number, (added, expected) in enumerate(cases):
@@ -86,8 +87,10 @@ class OpenerEnvironment(ClientCase):
                     # The client did turn the renderer and overlay scrollbars off for itself
                     # and its web processes, but never over the user's own choice.
                     scrolling = added.get("GTK_OVERLAY_SCROLLING", "0")
+                    painting = added.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
                     wait_for("a web process with the renderer settings", lambda: any(
-                        e.get("WEBKIT_DISABLE_DMABUF_RENDERER") == "1" and
+                        e.get("WEBKIT_DMABUF_RENDERER_FORCE_SHM") == "1" and
+                        e.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING") == painting and
                         e.get("GTK_OVERLAY_SCROLLING") == scrolling
                         for e in group_environments(client.pid)))
                 menu.click(label)

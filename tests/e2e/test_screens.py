@@ -158,7 +158,7 @@ class LaunchEnvironment(ClientCase):
             return found
 
         for environ in wait_for("the client's web process", web_processes):
-            self.assertIn(b"WEBKIT_DISABLE_DMABUF_RENDERER=1", environ)
+            self.assertIn(b"WEBKIT_DMABUF_RENDERER_FORCE_SHM=1", environ)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb from the build tree, unpacks it into a scratch root and checks what a user
 # would get: a stripped binary that runs and names its version, its web-process extension, the
-# desktop file, the metainfo, the icon theme sizes, and control fields that pull in the runtime
+# desktop file, the D-Bus service file, the metainfo, the icon theme sizes, and control fields that pull in the runtime
 # libraries, xdg-open, the media plug-ins, and (recommended) the emoji font and spelling
 # dictionaries.
 #   check_deb.sh <build-dir> <app-id> <version> <build-date>
@@ -28,7 +28,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 # Names in Depends are whole words: "libwebkit2gtk-4.1-0 (>= ...)" or "xdg-utils" in a list.
 depends=" $(field Depends | tr ',|' '  ') "
-for package in libwebkit2gtk-4.1-0 xdg-utils bubblewrap xdg-dbus-proxy \
+for package in libwebkit2gtk-4.1-0 xdg-utils libglib2.0-bin bubblewrap xdg-dbus-proxy \
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl \
   gstreamer1.0-pulseaudio; do
   [[ $depends == *" $package "* ]] || fail "Depends lacks $package: $(field Depends)"
@@ -58,6 +58,15 @@ file -b "$guard_dir/kestravane-request-guard.so" 2>/dev/null | grep -q ', stripp
 share=$scratch/root/usr/share
 [ -f "$share/applications/$app_id.desktop" ] || fail "no desktop file"
 [ -f "$share/metainfo/$app_id.metainfo.xml" ] || fail "no metainfo"
+# The client's own texts in the languages it speaks.
+for language in de fr es it nl pl pt; do
+  [ -f "$share/locale/$language/LC_MESSAGES/kestravane.mo" ] || fail "no $language catalogue"
+done
+# The session bus starts the installed binary for the desktop entry's activation.
+service=$share/dbus-1/services/$app_id.service
+grep -qx "Name=$app_id" "$service" 2>/dev/null || fail "no D-Bus service file named $app_id"
+grep -qx "Exec=/usr/bin/kestravane -hidden" "$service" 2>/dev/null ||
+  fail "the D-Bus service does not start /usr/bin/kestravane: $(grep Exec= "$service" 2>/dev/null)"
 for n in 16 22 24 32 48 64 128 256 512; do
   icon=$share/icons/hicolor/${n}x$n/apps/$app_id.png
   file -b "$icon" 2>/dev/null | grep -q "^PNG image data, $n x $n," || fail "no ${n}px icon at $icon"

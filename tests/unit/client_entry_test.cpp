@@ -290,6 +290,23 @@ TEST(Entry, WhileRunningTheTrayTheCloseHookAndThePageReachTheirActions) {
       {"second start",
        [](fake::FakeApp& app) { app.activate("launch-1_TIME42"); },
        {"window.show", "window.focus token=launch-1_TIME42"}},
+      {"launcher: live TV",
+       [](fake::FakeApp& app) { EXPECT_TRUE(app.launcherAction("live-tv", "tok-7")); },
+       {"window.setUrlWithSound " + site + "/?tv=1", "window.show", "window.focus",
+        "window.focus token=tok-7"}},
+      {"launcher: macro",
+       [](fake::FakeApp& app) { EXPECT_TRUE(app.launcherAction("macro", "")); },
+       {"window.setUrl " + site + "/macro", "window.show", "window.focus", "window.focus token="}},
+      {"launcher: morning briefing",
+       [](fake::FakeApp& app) { EXPECT_TRUE(app.launcherAction("morning-briefing", "")); },
+       {"window.setUrl " + site + "/", "window.show", "window.focus", "window.focus token="}},
+      // Only the three sections are shortcuts: no other tray entry, no label, no path.
+      {"launcher: not a shortcut",
+       [](fake::FakeApp& app) {
+         for (const char* name : {"", "subscribe", "quit", "Macro", "/macro", "macro ", "open"})
+           EXPECT_FALSE(app.launcherAction(name, "tok")) << name;
+       },
+       {}},
       {"Quit", [](fake::FakeApp& app) { app.menu().entry(7)->pick(); }, {"app.quit"}},
   };
   EntryRun run;

@@ -118,6 +118,34 @@ TEST(ShowPage, JoinsThePathUnchangedAndAlwaysShowsThenFocuses) {
   }
 }
 
+TEST(ShowPage, LiveTvBringsItsOpenSmallWindowForwardAndLeavesTheMainWindowAlone) {
+  constexpr auto muted = PageSound::muted;
+  constexpr auto withSound = PageSound::withSound;
+  struct Case {
+    bool smallWindowOpen;
+    std::string path;
+    PageSound sound;
+    Events calls;
+  };
+  const std::vector<Case> cases{
+      {true, "/?tv=1", withSound, {"liveTv.forward"}},
+      {false,
+       "/?tv=1",
+       withSound,
+       {"window.setUrlWithSound https://X/?tv=1", "window.show", "window.focus"}},
+      // Only Live TV is the small window's page: every other page goes to the main window.
+      {true, "/macro", muted, {"window.setUrl https://X/macro", "window.show", "window.focus"}},
+      {true, "", muted, {"window.show", "window.focus"}},
+  };
+  for (const Case& c : cases) {
+    fake::Journal journal;
+    fake::FakeWindow window(journal, {});
+    window.setLiveTvOpen(c.smallWindowOpen);
+    makeShowPage(window, "https://X")(c.path, c.sound);
+    EXPECT_EQ(journal.events(), c.calls) << c.smallWindowOpen << c.path;
+  }
+}
+
 // A window that notes, when hidden, whether the close request was already cancelled.
 class ProbeWindow final : public desktop::Window {
  public:
@@ -127,6 +155,7 @@ class ProbeWindow final : public desktop::Window {
   void focus() override {}
   void focusWithToken(const std::string&) override {}
   void hide() override { calls.push_back(closing->cancelled() ? "hide after cancel" : "hide"); }
+  bool bringLiveTvForward() override { return false; }
   void runScript(const std::string&) override {}
   void onClosing(std::function<void(desktop::CloseEvent&)>) override {}
   void onPageMessage(std::function<void(const std::string&)>) override {}

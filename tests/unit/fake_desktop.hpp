@@ -107,6 +107,20 @@ class FakeWindow final : public desktop::Window {
     journal_.add("window.focus token=" + token);
   }
   void hide() override { journal_.add("window.hide"); }
+  // Noted only when a Live TV window is open to come forward.
+  bool bringLiveTvForward() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (!liveTvOpen_) return false;
+    }
+    journal_.add("liveTv.forward");
+    return true;
+  }
+  // Whether a small Live TV window is open, for bringLiveTvForward.
+  void setLiveTvOpen(bool open) {
+    std::lock_guard lock(mutex_);
+    liveTvOpen_ = open;
+  }
   void runScript(const std::string& script) override {
     {
       std::lock_guard lock(mutex_);
@@ -177,6 +191,7 @@ class FakeWindow final : public desktop::Window {
   const desktop::WindowSettings settings_;
   mutable std::mutex mutex_;
   std::string lastScript_;
+  bool liveTvOpen_ = false;
   std::vector<std::function<void(desktop::CloseEvent&)>> hooks_;
   std::function<void(const std::string&)> pageMessage_;
   std::function<void(const std::string&)> openInBrowser_;
@@ -286,10 +301,25 @@ class FakeNotifier final : public desktop::Notifier {
     return std::nullopt;
   }
   void stop() override { journal_.add("notifier.stop"); }
-  desktop::Error notify(const std::string& id, const std::string& title,
-                        const std::string& body) override {
+  desktop::Error notify(const std::string& id, const std::string& title, const std::string& body,
+                        std::function<void()> onClick) override {
+    {
+      std::lock_guard lock(mutex_);
+      clicks_[id] = std::move(onClick);  // kept even when notifyResult_ is an error
+    }
     journal_.add("notify " + id + " | " + title + " | " + body);
     return notifyResult_;
+  }
+  // The user clicks the bubble notify() showed with this id; false when it is not clickable.
+  bool click(const std::string& id) {
+    std::function<void()> onClick;
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto found = clicks_.find(id); found != clicks_.end()) onClick = found->second;
+    }
+    if (!onClick) return false;
+    onClick();
+    return true;
   }
   void post(desktop::Alert alert) override {
     journal_.add("post " + alert.id + " | " + alert.title + " | " + alert.body);
@@ -299,6 +329,8 @@ class FakeNotifier final : public desktop::Notifier {
  private:
   Journal& journal_;
   const desktop::Error notifyResult_;
+  std::mutex mutex_;
+  std::map<std::string, std::function<void()>> clicks_;  // id -> its bubble's onClick
 };
 
 class FakeApp final : public desktop::App {
@@ -351,6 +383,10 @@ class FakeApp final : public desktop::App {
   void postMessage(const std::string& message) const { window().postMessage(message); }
   // A second start rings the running copy.
   void activate(const std::string& activationToken) const { settings_.onActivate(activationToken); }
+  // The desktop's launcher asks for one of its shortcuts.
+  bool launcherAction(const std::string& action, const std::string& activationToken) const {
+    return settings_.onAction(action, activationToken);
+  }
 
   const desktop::AppSettings& settings() const { return settings_; }
   FakeWindow& window() const { return *windows_.at(0); }

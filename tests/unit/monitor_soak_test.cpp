@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "client/monitor.hpp"
+#include "client/open_in_browser.hpp"
 #include "fake_desktop.hpp"
 
 namespace kv::client {
@@ -115,6 +116,7 @@ TEST(UpdateMonitorSoak, AHundredThousandRefreshesKeepCountsExactAndMemoryFlat) {
   desktop::MenuItem& updateItem = menu.addEntry("Check for updates");
   fake::FakeNotifier notifier(journal);
   LatestUpdate latestUpdate;
+  const OpenInBrowser opener;
   const Monitor monitor{
       .siteBase = server.base(),
       .latestUpdate = latestUpdate,
@@ -122,6 +124,7 @@ TEST(UpdateMonitorSoak, AHundredThousandRefreshesKeepCountsExactAndMemoryFlat) {
       .menu = menu,
       .notifier = notifier,
       .window = window,
+      .openInBrowser = opener,
       .timing = {
           .checkPeriod = kCheckPeriod, .refreshPeriod = kRefreshPeriod, .checkDeadline = 20s}};
 

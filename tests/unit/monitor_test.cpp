@@ -131,6 +131,7 @@ struct MonitorFixture {
                 .menu = menu,
                 .notifier = notifier,
                 .window = window,
+                .openInBrowser = opener,
                 .timing = timing} {
     opener.bind([this](const std::string& url) -> desktop::Error {
       trayOpened = url;
@@ -217,6 +218,28 @@ TEST(UpdateMonitor, ChecksPublishRelabelAndNotifyOnlyWhenAnUpdateFirstBecomesKno
   EXPECT_EQ(fixture.journal.events(),
             (Events{"server.check", "item.setLabel Update to v0.39.0", "menu.refresh",
                     "notify update-0.39.0 | KestraVane update | Version 0.39.0 is available."}));
+}
+
+TEST(UpdateMonitor, AClickOnTheUpdateNotificationOpensWhatTheTrayEntryOpensThen) {
+  struct Step {
+    std::optional<std::string> answer;  // release tag; nothing: the endpoint fails
+    std::string opens;                  // after the server's base
+  };
+  // Only the first check notifies; the bubble stays, and its click follows what is known.
+  const std::vector<Step> steps{
+      {"v0.37.0", "/dl/v0.37.0.tar.xz"},
+      {"v0.38.0", "/dl/v0.38.0.tar.xz"},
+      {{}, "/downloads"},
+  };
+  MonitorFixture fixture;
+  std::stop_source stop;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    fixture.server.answer(steps[i].answer);
+    runUpdateCheck(fixture.monitor, stop.get_token());
+    fixture.trayOpened.clear();
+    ASSERT_TRUE(fixture.notifier.click("update-0.37.0")) << "step " << i;
+    EXPECT_EQ(fixture.trayOpened, fixture.server.base() + steps[i].opens) << "step " << i;
+  }
 }
 
 TEST(UpdateMonitor, PageScriptCarriesTheUpdateKnownAtEachRun) {

@@ -113,14 +113,14 @@ TEST(NavigationPolicy, NavigationStaysOnTheSiteAndSendsOnlyTheUsersToTheBrowser)
   }
 }
 
-TEST(NavigationPolicy, NewWindowsOpenTheSiteInTheWindowAndTheRestInTheBrowser) {
+TEST(NavigationPolicy, NewWindowsOpenTheSiteInAWindowOfItsOwnAndTheRestInTheBrowser) {
   struct Case {
     const char* target;
     NewWindow expected;
   };
   const Case cases[] = {
-      {"https://site.test/macro", NewWindow::mainWindow},
-      {"https://SITE.test:443/", NewWindow::mainWindow},
+      {"https://site.test/macro", NewWindow::siteWindow},
+      {"https://SITE.test:443/", NewWindow::siteWindow},
       {"http://site.test/", NewWindow::toBrowser},
       {"https://other.test/", NewWindow::toBrowser},
       {"https://site.test:444/", NewWindow::toBrowser},

@@ -9,7 +9,7 @@ namespace {
 
 using namespace kv::rules;
 
-TEST(NewWindows, ARequestBecomesTheMainWindowTheBrowserOrOneSignInPopup) {
+TEST(NewWindows, ARequestBecomesASiteWindowTheBrowserOrOneSignInPopupNeverTheMainWindow) {
   const Origin site{"https", "site.test", 443};
   constexpr std::optional<bool> unknown;
   struct Case {
@@ -21,10 +21,16 @@ TEST(NewWindows, ARequestBecomesTheMainWindowTheBrowserOrOneSignInPopup) {
     WindowRequest expected;
   };
   const Case cases[] = {
-      {"the site in the main window", "https://SITE.test:443/chat", true, unknown, unknown, false,
-       WindowRequest::mainWindow},
-      {"the site, even as a popup", "https://site.test/x", true, true, true, false,
-       WindowRequest::mainWindow},
+      {"the site: wait for the features", "https://SITE.test:443/chat", true, unknown, unknown,
+       false, WindowRequest::askAgain},
+      {"a tab of the site is a window of the site", "https://site.test/chart", true, false, unknown,
+       false, WindowRequest::siteWindow},
+      {"a tab of the site while a popup is open", "https://site.test/chart", true, false, unknown,
+       true, WindowRequest::siteWindow},
+      {"a popup that starts on the site signs in", "https://site.test/auth-start", true, true, true,
+       false, WindowRequest::signInPopup},
+      {"a frame's popup of the site to the browser", "https://site.test/auth-start", true, true,
+       false, false, WindowRequest::toBrowser},
       {"the site under http is off-site", "http://site.test/", true, false, unknown, false,
        WindowRequest::toBrowser},
       {"off-site: wait for the features", "https://idp.test/auth", true, unknown, unknown, false,
@@ -41,19 +47,24 @@ TEST(NewWindows, ARequestBecomesTheMainWindowTheBrowserOrOneSignInPopup) {
        WindowRequest::raisePopup},
       {"a tab while a popup is open", "https://news.test/", true, false, unknown, true,
        WindowRequest::toBrowser},
+      {"user information is no part of the origin", "https://me@site.test/", true, false, unknown,
+       false, WindowRequest::siteWindow},
+      // an empty window waits for the address the page gives it
+      {"an empty window", "", true, unknown, unknown, false, WindowRequest::waitForAddress},
+      {"an empty window named as such", "about:blank", true, true, true, false,
+       WindowRequest::waitForAddress},
       // nothing opens
       {"no user action, off-site", "https://idp.test/auth", false, true, true, false,
        WindowRequest::refuse},
-      {"no user action, the site", "https://site.test/", false, unknown, unknown, false,
+      {"no user action, the site", "https://site.test/", false, false, unknown, false,
        WindowRequest::refuse},
-      {"an empty window", "about:blank", true, true, true, false, WindowRequest::refuse},
-      {"no address", "", true, unknown, unknown, false, WindowRequest::refuse},
+      {"no user action, an empty window", "", false, unknown, unknown, false,
+       WindowRequest::refuse},
+      {"a frame's inline document", "about:srcdoc", true, true, true, false, WindowRequest::refuse},
       {"a custom scheme", "zoommtg://join", true, false, unknown, false, WindowRequest::refuse},
       {"a file", "file:///etc/passwd", true, true, true, false, WindowRequest::refuse},
       {"the client's internal page", "kv-shell://app/", true, unknown, unknown, false,
        WindowRequest::refuse},
-      {"user information is no part of the origin", "https://me@site.test/", true, true, true,
-       false, WindowRequest::mainWindow},
   };
   for (const auto& c : cases) {
     const WindowRequestFacts facts{.site = site,

@@ -43,7 +43,9 @@ TEST(TrayIconFiles, EachNewImageTakesThePlaceOfTheOldOnesFiles) {
   struct : kv::desktop::gtk::ShellActions {
     void warn(const std::string&, const std::string&) override {}
     void showUnreadCount(unsigned) override {}
+    void showOfflineSince(const std::optional<std::string>&) override {}
     void quit() override {}
+    kv::desktop::Error openInBrowser(const std::string&) override { return {}; }
     [[noreturn]] void fail() noexcept override { std::abort(); }
   } app;
   kv::desktop::gtk::ShellContext shell(app);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
+#include "desktop/gtk/alerts/permission_query.hpp"
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/alert_text.hpp"
@@ -72,6 +73,7 @@ void PageAlerts::grantSite(WebKitWebContext* context, const std::string& site) {
 
 void PageAlerts::attach(WebKitWebView* view) {
   view_ = view;
+  signals_.push_back(answerNotificationQueries(view, site_));
   signals_.push_back(
       connect(view, "show-notification", [this](WebKitWebView*, WebKitNotification* notification) {
         try {

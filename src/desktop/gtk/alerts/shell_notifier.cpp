@@ -4,6 +4,7 @@
 #include "build_config.hpp"
 #include "desktop/gtk/alerts/notification_server.hpp"
 #include "desktop/gtk/glib/inert_text.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -35,11 +36,12 @@ Error ShellNotifier::start() {
 
 void ShellNotifier::stop() {
   g_cancellable_cancel(cancellable_.get());
+  std::lock_guard lock(mutex_);
   if (signalSubscription_) {
-    std::lock_guard lock(mutex_);
     if (bus_) g_dbus_connection_signal_unsubscribe(bus_.get(), signalSubscription_);
     signalSubscription_ = 0;
   }
+  noticeClicks_.clear();  // what they would act on may be gone once the notifier stops
 }
 
 // The update check can find a release before the main loop (and so start()) has run: the
@@ -77,7 +79,7 @@ GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& t
   if (clickable) {
     // "default" is the click on the bubble itself; servers show no button for it.
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", "Open");
+    g_variant_builder_add(&actions, "s", kv::text::tr("Open"));
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
@@ -88,7 +90,7 @@ GVariant* ShellNotifier::notifyParameters(guint32 replaces, const std::string& t
 }
 
 Error ShellNotifier::notify(const std::string& id, const std::string& title,
-                            const std::string& body) {
+                            const std::string& body, std::function<void()> onClick) {
   if (id.empty()) return "notification id is empty";
   if (title.empty()) return "notification title is empty";
   GObjectPtr<GDBusConnection> bus = connection();
@@ -100,20 +102,41 @@ Error ShellNotifier::notify(const std::string& id, const std::string& title,
   }
   // The summary is plain text by the protocol; the body may be read as markup.
   GVariant* parameters =
-      notifyParameters(replaces, plainLabel(title), escapedForMarkup(body), false);
+      notifyParameters(replaces, plainLabel(title), escapedForMarkup(body), bool(onClick));
 
   GErrorHolder error;
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), notificationServer::busName, notificationServer::objectPath,
       notificationServer::interfaceName, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, notificationServer::replyTimeoutMs, cancellable_.get(),
-      error.out()));
+      G_DBUS_CALL_FLAGS_NONE, notificationServer::replyTimeoutMs, cancellable_.get(), error.out()));
   if (!reply) return "notification not shown: " + error.message();
   guint32 serverId = 0;
   g_variant_get(reply.get(), "(u)", &serverId);
   std::lock_guard lock(mutex_);
+  if (auto earlier = serverIds_.find(id); earlier != serverIds_.end())
+    noticeClicks_.erase(earlier->second);
   serverIds_[id] = serverId;
+  if (onClick) noticeClicks_[serverId] = std::move(onClick);
   return std::nullopt;
+}
+
+// The server's signals come on the UI thread; the clicks were kept by notify() on another.
+bool ShellNotifier::clickNotice(guint32 serverId) {
+  std::function<void()> onClick;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = noticeClicks_.find(serverId);
+    if (found == noticeClicks_.end()) return false;
+    onClick = found->second;
+  }
+  g_debug("notice clicked: its action runs");
+  onClick();  // outside the lock: the action may notify again
+  return true;
+}
+
+void ShellNotifier::forgetNotice(guint32 serverId) {
+  std::lock_guard lock(mutex_);
+  noticeClicks_.erase(serverId);
 }
 
 }  // namespace kv::desktop::gtk

@@ -1,6 +1,7 @@
 #pragma once
 #include <gio/gio.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,8 @@ class ShellNotifier final : public Notifier {
   // Cancels every call in flight and every later one, so a server that never answers cannot
   // hold up the end of the process.
   void stop() override;
-  Error notify(const std::string& id, const std::string& title, const std::string& body) override;
+  Error notify(const std::string& id, const std::string& title, const std::string& body,
+               std::function<void()> onClick) override;
   void post(Alert alert) override;
   void withdraw(const std::string& id) override;
 
@@ -53,6 +55,8 @@ class ShellNotifier final : public Notifier {
   void closeOnServer(guint32 serverId);
   void forgetOldest();
   void serverSignal(const gchar* signal, GVariant* parameters);
+  bool clickNotice(guint32 serverId);
+  void forgetNotice(guint32 serverId);
   static void onNotifyReply(GObject* bus, GAsyncResult* result, gpointer data) noexcept;
   static void onServerSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                              const gchar* signal, GVariant* parameters, gpointer self) noexcept;
@@ -65,6 +69,7 @@ class ShellNotifier final : public Notifier {
   std::optional<PrivateDir> folder_;
   std::string iconPath_;
   std::map<std::string, guint32> serverIds_;
+  std::map<guint32, std::function<void()>> noticeClicks_;  // server id -> notify()'s onClick
 
   // Cancelled by stop(); thread-safe, as GCancellable is: the update's call waits on it too.
   const GObjectPtr<GCancellable> cancellable_{g_cancellable_new()};

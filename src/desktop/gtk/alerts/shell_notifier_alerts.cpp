@@ -158,8 +158,9 @@ void ShellNotifier::serverSignal(const gchar* signal, GVariant* parameters) {
     guint32 serverId = 0;
     const gchar* action = nullptr;
     g_variant_get(parameters, "(u&s)", &serverId, &action);
+    if (std::string_view(action) != "default" || clickNotice(serverId)) return;
     const auto id = alertIds_.find(serverId);
-    if (id == alertIds_.end() || std::string_view(action) != "default") return;
+    if (id == alertIds_.end()) return;
     std::string token;
     if (auto found = activations_.find(serverId); found != activations_.end()) {
       token = std::move(found->second);
@@ -174,6 +175,7 @@ void ShellNotifier::serverSignal(const gchar* signal, GVariant* parameters) {
              g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 serverId = 0, reason = 0;
     g_variant_get(parameters, "(uu)", &serverId, &reason);
+    forgetNotice(serverId);
     const auto id = alertIds_.find(serverId);
     if (id == alertIds_.end()) return;
     const auto entry = alerts_.find(id->second);

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace kv::desktop::gtk {
 
 // Follows the unread count a page of the site writes at the start of its title ("(3) …"):
 // the window's own title shows it, and the shell hands it on to the tray and the launcher.
-// Pages of other origins count nothing. UI thread only.
+// Pages of other origins count nothing. While the site cannot be reached the title says
+// since when, and the count keeps its last value (our offline page counts nothing). UI
+// thread only.
 class UnreadWatch final {
  public:
   UnreadWatch(ShellContext& shell, std::string site, std::string windowTitle)
@@ -22,9 +25,12 @@ class UnreadWatch final {
 
   void attach(WebKitWebView* view, GtkWindow* window);
   unsigned count() const noexcept { return count_; }
+  // The clock time the site was first missed; nullopt once a page has loaded again.
+  void setOfflineSince(const std::optional<std::string>& since);
 
  private:
   void update();
+  void applyTitle();
 
   ShellContext& shell_;
   const std::string site_;
@@ -32,6 +38,7 @@ class UnreadWatch final {
   WebKitWebView* view_ = nullptr;
   GtkWindow* window_ = nullptr;
   unsigned count_ = 0;
+  std::optional<std::string> offlineSince_;
   std::vector<SignalConnection> signals_;
 };
 

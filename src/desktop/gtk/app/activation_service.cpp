@@ -13,6 +13,9 @@ constexpr char interfaceName[] = "org.freedesktop.Application";
 constexpr char interfaceXml[] =
     "<node><interface name='org.freedesktop.Application'>"
     "<method name='Activate'><arg type='a{sv}' name='platform_data' direction='in'/></method>"
+    "<method name='ActivateAction'><arg type='s' name='action_name' direction='in'/>"
+    "<arg type='av' name='parameter' direction='in'/>"
+    "<arg type='a{sv}' name='platform_data' direction='in'/></method>"
     "</interface></node>";
 // A second start waits this long at most for the running copy before it ends anyway.
 constexpr int ringTimeoutMs = 3000;
@@ -32,6 +35,13 @@ std::string lookupString(GVariant* dictionary, const char* key) {
   return value && length <= maxStartupIdLength ? std::string(value, length) : std::string();
 }
 
+// The token the caller handed on in its platform data, the child at index.
+std::string startupIdIn(GVariant* parameters, gsize index) {
+  GVariantPtr platformData(g_variant_get_child_value(parameters, index));
+  std::string startupId = lookupString(platformData.get(), "activation-token");
+  return startupId.empty() ? lookupString(platformData.get(), "desktop-startup-id") : startupId;
+}
+
 }  // namespace
 
 std::string objectPathFor(const std::string& appId) {
@@ -41,9 +51,11 @@ std::string objectPathFor(const std::string& appId) {
   return path;
 }
 
-ActivationService::ActivationService(const std::string& appId,
-                                     std::function<void(std::string)> onActivate)
-    : objectPath_(objectPathFor(appId)), onActivate_(std::move(onActivate)) {
+ActivationService::ActivationService(const std::string& appId, OnActivate onActivate,
+                                     OnAction onAction)
+    : objectPath_(objectPathFor(appId)),
+      onActivate_(std::move(onActivate)),
+      onAction_(std::move(onAction)) {
   // Replace: the lock says this copy is the one that runs, whoever held the name before.
   ownerId_ = g_bus_own_name(G_BUS_TYPE_SESSION, appId.c_str(), G_BUS_NAME_OWNER_FLAGS_REPLACE,
                             busAcquired, nullptr, nullptr, this, nullptr);
@@ -70,6 +82,10 @@ void ActivationService::methodCalled(GDBusConnection*, const gchar*, const gchar
                                      const gchar* method, GVariant* parameters,
                                      GDBusMethodInvocation* invocation, gpointer self) noexcept {
   auto* service = static_cast<ActivationService*>(self);
+  if (g_strcmp0(method, "ActivateAction") == 0) {
+    service->activateAction(parameters, invocation);
+    return;
+  }
   if (g_strcmp0(method, "Activate") != 0) {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
                                           "unknown method");
@@ -78,9 +94,7 @@ void ActivationService::methodCalled(GDBusConnection*, const gchar*, const gchar
   // Answered first: the caller is a process that wants to end, not to wait for the window.
   std::string startupId;
   try {
-    GVariantPtr platformData(g_variant_get_child_value(parameters, 0));
-    startupId = lookupString(platformData.get(), "activation-token");
-    if (startupId.empty()) startupId = lookupString(platformData.get(), "desktop-startup-id");
+    startupId = startupIdIn(parameters, 0);
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "reading an activation's token");
   }
@@ -89,6 +103,34 @@ void ActivationService::methodCalled(GDBusConnection*, const gchar*, const gchar
     if (service->onActivate_) service->onActivate_(std::move(startupId));
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "showing the window for a second start");
+  }
+}
+
+void ActivationService::activateAction(GVariant* parameters,
+                                       GDBusMethodInvocation* invocation) noexcept {
+  bool known = false;
+  bool plain = false;
+  std::string name;
+  try {
+    const gchar* action = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &action);
+    name = action ? action : "";
+    GVariantPtr parameter(g_variant_get_child_value(parameters, 1));
+    // The launcher's shortcuts take no parameter; one that comes with one is not theirs.
+    plain = g_variant_n_children(parameter.get()) == 0;
+    if (plain && onAction_) known = onAction_(name, startupIdIn(parameters, 2));
+  } catch (...) {
+    logCaught(G_LOG_DOMAIN, "running a launcher action");
+  }
+  g_debug("launcher action %s: %s", known ? "shown" : "refused",
+          known   ? "a shortcut of the desktop entry"
+          : plain ? "no such action"
+                  : "a parameter");
+  if (known) {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  } else {
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                               plain ? "no such action" : "takes no parameter");
   }
 }
 

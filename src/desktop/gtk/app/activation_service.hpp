@@ -9,14 +9,18 @@
 namespace kv::desktop::gtk {
 
 // The running copy's doorbell. It owns the application id on the session bus and answers
-// org.freedesktop.Application.Activate, the call a desktop (or a second start) makes to bring
-// an application forward. The single-instance lock alone decides which copy runs; the bus
-// only carries the ring.
+// org.freedesktop.Application: Activate, the call a desktop (or a second start) makes to bring
+// an application forward, and ActivateAction, a launcher's shortcut (the desktop entry's
+// Actions) by its name. The single-instance lock alone decides which copy runs; the bus only
+// carries the ring.
 class ActivationService final {
  public:
-  // onActivate runs on the UI thread with the startup id or activation token the caller
-  // passed on (empty when none).
-  ActivationService(const std::string& appId, std::function<void(std::string startupId)> onActivate);
+  // Both run on the UI thread with the startup id or activation token the caller passed on
+  // (empty when none). onAction answers whether it knew the action; none of them takes a
+  // parameter.
+  using OnActivate = std::function<void(std::string startupId)>;
+  using OnAction = std::function<bool(const std::string& action, std::string startupId)>;
+  ActivationService(const std::string& appId, OnActivate onActivate, OnAction onAction);
   ActivationService(const ActivationService&) = delete;
   ActivationService& operator=(const ActivationService&) = delete;
   ActivationService(ActivationService&&) = delete;
@@ -28,9 +32,11 @@ class ActivationService final {
   static void methodCalled(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                            const gchar* method, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer self) noexcept;
+  void activateAction(GVariant* parameters, GDBusMethodInvocation* invocation) noexcept;
 
   std::string objectPath_;
-  std::function<void(std::string)> onActivate_;
+  OnActivate onActivate_;
+  OnAction onAction_;
   guint ownerId_ = 0;
   GObjectPtr<GDBusConnection> connection_;
   guint registrationId_ = 0;

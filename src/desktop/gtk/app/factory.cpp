@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "desktop/gtk/alerts/shell_notifier.hpp"
+#include "desktop/gtk/app/application_name.hpp"
 #include "desktop/gtk/app/shell_app.hpp"
 #include "desktop/gtk/base/process_setup.hpp"
 
@@ -17,7 +18,7 @@ std::unique_ptr<App> createApp(AppSettings settings) {
   routeToolkitLogs();
   chooseWebRenderer();  // before anything starts WebKit
   g_set_prgname(settings.appId.c_str());
-  g_set_application_name(settings.name.c_str());
+  nameTheApplication(settings.name);
   return std::make_unique<ShellApp>(std::move(settings));
 }
 

@@ -53,6 +53,12 @@ void ShellApp::showUnreadCount(unsigned count) {
   launcherEntry_->setCount(count);
 }
 
+void ShellApp::showOfflineSince(const std::optional<std::string>& since) {
+  if (stage_ == Stage::ended) return;
+  std::lock_guard lock(objectsMutex_);
+  for (auto& tray : trays_) tray->setOfflineSince(since);
+}
+
 ShellApp::~ShellApp() {
   shell_.ui.close();
   stage_ = Stage::ended;
@@ -135,6 +141,8 @@ Error ShellApp::run() {
     stage_ = Stage::ended;
     return "cannot open display: " + displayNames();
   }
+  // Before any window: the first frame is drawn in the desktop's style.
+  colorScheme_ = std::make_unique<ColorSchemeWatch>();
   shell_.icon = pixbufFromPng(settings_.icon);
   if (shell_.icon) gtk_window_set_default_icon(shell_.icon.get());
   interruptSignal_ = SourceId(g_unix_signal_add(SIGINT, onQuitSignal, this));
@@ -145,9 +153,14 @@ Error ShellApp::run() {
     for (auto& window : windows_) window->trayHostLost();
   });
 
-  activation_ = std::make_unique<ActivationService>(settings_.appId, [this](std::string token) {
-    if (settings_.onActivate) settings_.onActivate(token);
-  });
+  activation_ = std::make_unique<ActivationService>(
+      settings_.appId,
+      [this](std::string token) {
+        if (settings_.onActivate) settings_.onActivate(token);
+      },
+      [this](const std::string& action, std::string token) {
+        return settings_.onAction && settings_.onAction(action, token);
+      });
 
   // Open before the natives exist: work other threads send meanwhile waits in the queue.
   shell_.ui.open();
@@ -198,6 +211,7 @@ void ShellApp::shutdown() {
   }
   trayHostWatch_.reset();
   activation_.reset();
+  colorScheme_.reset();
   interruptSignal_.reset();
   terminateSignal_.reset();
   lock_.release();

@@ -10,6 +10,7 @@
 #include "desktop/gtk/alerts/do_not_disturb.hpp"
 #include "desktop/gtk/alerts/launcher_entry.hpp"
 #include "desktop/gtk/app/activation_service.hpp"
+#include "desktop/gtk/app/color_scheme.hpp"
 #include "desktop/gtk/base/instance_lock.hpp"
 #include "desktop/gtk/base/private_dir.hpp"
 #include "desktop/gtk/base/process_setup.hpp"
@@ -46,6 +47,7 @@ class ShellApp final : public App, private ShellActions {
   // What the windows, trays and menus ask of the application.
   void warn(const std::string& message, const std::string& reason) override;
   void showUnreadCount(unsigned count) override;
+  void showOfflineSince(const std::optional<std::string>& since) override;
   [[noreturn]] void fail() noexcept override;
 
   Error startNotifier();
@@ -74,6 +76,7 @@ class ShellApp final : public App, private ShellActions {
   std::optional<DoNotDisturb> doNotDisturb_;
   std::optional<LauncherEntry> launcherEntry_;
   std::unique_ptr<ActivationService> activation_;
+  std::unique_ptr<ColorSchemeWatch> colorScheme_;
   SourceId interruptSignal_, terminateSignal_;
   bool quitBeforeLoop_ = false;
 };

@@ -29,8 +29,9 @@ std::string_view fieldText(const GLogField* fields, gsize count, std::string_vie
   for (gsize i = 0; i < count; ++i) {
     if (key != fields[i].key || !fields[i].value) continue;
     const auto* text = static_cast<const char*>(fields[i].value);
-    return fields[i].length < 0 ? std::string_view(text)
-                                : std::string_view(text, static_cast<std::size_t>(fields[i].length));
+    return fields[i].length < 0
+               ? std::string_view(text)
+               : std::string_view(text, static_cast<std::size_t>(fields[i].length));
   }
   return {};
 }
@@ -121,18 +122,23 @@ WarningsToClient::~WarningsToClient() {
   clientWarn = nullptr;
 }
 
-// Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path,
-// which costs seconds of CPU at start and about 100 MB; the shared-memory path is cheap.
+// Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path.
+// Turning the renderer off (its shared-memory path) was the cheapest, but that path draws a
+// <video> in full screen black, so Live TV in full screen showed nothing. The DMA-BUF renderer
+// with its buffers in shared memory and its tiles painted by the processor shows the picture
+// for about 60 MiB and 0.2 s of CPU more than the renderer off, a third less than its defaults
+// on this path (bench/README.md has the figures).
 // On that path an overlay scrollbar is dear too: while it shows and fades after a load, the
 // page sends a frame every 16 ms for seconds, a quarter of a second of CPU on a page taller
 // than the window. Classic scrollbars are drawn once.
 void chooseWebRenderer() {
   if (hasGpuRenderNode()) return;
-  setForThisProcess("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  setForThisProcess("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1");
+  setForThisProcess("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   setForThisProcess("GTK_OVERLAY_SCROLLING", "0");
   g_debug(
-      "web renderer software: no GPU render node, DMA-BUF and overlay scrollbars off "
-      "unless set by the user");
+      "web renderer software: no GPU render node, shared-memory buffers, painting on the "
+      "processor and classic scrollbars unless set by the user");
 }
 
 std::vector<std::string> userEnvironment() {

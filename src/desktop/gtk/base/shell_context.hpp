@@ -2,6 +2,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "desktop/gtk/base/ui_thread.hpp"
@@ -23,8 +24,13 @@ class ShellActions {
   virtual void warn(const std::string& message, const std::string& reason) = 0;
   // The site's unread count changed: the tray and the launcher show it. UI thread.
   virtual void showUnreadCount(unsigned count) = 0;
+  // The site cannot be reached since this clock time ("10:32"), or, nullopt, it can again:
+  // the tray's tooltip says so. UI thread.
+  virtual void showOfflineSince(const std::optional<std::string>& since) = 0;
   // The orderly end of the application. Any thread.
   virtual void quit() = 0;
+  // The user's default browser on url, for an entry the user picked. Any thread.
+  virtual Error openInBrowser(const std::string& url) = 0;
   // A fault of the shell's own: ends the process with status 1 and no message.
   [[noreturn]] virtual void fail() noexcept = 0;
 

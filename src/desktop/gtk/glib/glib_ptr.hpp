@@ -21,6 +21,9 @@ struct GVariantUnref {
 struct GKeyFileFree {
   void operator()(GKeyFile* file) const noexcept { g_key_file_free(file); }
 };
+struct GDateTimeUnref {
+  void operator()(GDateTime* time) const noexcept { g_date_time_unref(time); }
+};
 
 // A full reference to a GObject. Adopts the reference it is given (a "transfer full" result).
 template <typename T>
@@ -36,6 +39,7 @@ GObjectPtr<T> retain(T* object) {
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 using KeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileFree>;
+using GDateTimePtr = std::unique_ptr<GDateTime, GDateTimeUnref>;
 
 // The out-parameter of a GLib call that can fail: pass out() and read message() afterwards.
 class GErrorHolder {
@@ -128,6 +132,7 @@ class SourceId {
   // Forgets the source without removing it: for a source that ends itself (returns
   // G_SOURCE_REMOVE) while its id is still held here.
   guint release() noexcept { return std::exchange(id_, 0); }
+  explicit operator bool() const noexcept { return id_ != 0; }
 
  private:
   guint id_ = 0;

@@ -5,6 +5,7 @@
 
 #include "desktop/gtk/tray/tray_badge.hpp"
 #include "desktop/gtk/tray/tray_icon_theme.hpp"
+#include "rules/live_status.hpp"
 #include "rules/unread_count.hpp"
 
 namespace kv::desktop::gtk {
@@ -102,8 +103,17 @@ void ShellTray::applyTitle() {
     std::lock_guard lock(mutex_);
     title = tooltip_.empty() ? shell_.name : tooltip_;
   }
-  title = kv::rules::titleWithCount(title, count_);
+  const std::optional<std::string_view> since =
+      offlineSince_ ? std::optional<std::string_view>(*offlineSince_) : std::nullopt;
+  title = kv::rules::titleWithCount(kv::rules::liveTitle(title, since), count_);
   app_indicator_set_title(indicator_.get(), title.c_str());
+}
+
+void ShellTray::setOfflineSince(const std::optional<std::string>& since) {
+  if (since == offlineSince_) return;
+  offlineSince_ = since;
+  g_debug("tray title: %s%s", since ? "offline since " : "live again", since ? since->c_str() : "");
+  if (indicator_) applyTitle();
 }
 
 void ShellTray::setCount(unsigned count) {

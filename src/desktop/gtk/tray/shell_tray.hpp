@@ -37,6 +37,9 @@ class ShellTray final : public Tray {
   // UI thread: the site's unread count, as a badge on the icon, in the title and, where
   // the panel shows labels, beside the icon. 0 takes all three away.
   void setCount(unsigned count);
+  // UI thread: the clock time the site was first missed, said in the title; nullopt once
+  // it is reached again.
+  void setOfflineSince(const std::optional<std::string>& since);
   // Takes the icon off the panel.
   void remove();
 
@@ -51,7 +54,8 @@ class ShellTray final : public Tray {
   std::vector<unsigned char> largePng_;
   std::string tooltip_;
   ShellMenu* menu_ = nullptr;
-  unsigned count_ = 0;  // UI thread
+  unsigned count_ = 0;                       // UI thread
+  std::optional<std::string> offlineSince_;  // UI thread
 
   const PrivateDir* folder_ = nullptr;
   int iconVersion_ = 0;

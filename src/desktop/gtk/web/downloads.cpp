@@ -14,6 +14,7 @@
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/download_name.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -101,9 +102,9 @@ bool Downloads::paced() {
       return true;
     case kv::rules::DownloadPace::Answer::cancelWithNotice:
       if (notify_)
-        notify_("downloads-cancelled", "Downloads cancelled",
-                "A page started downloads by itself; without your click, one in 10 seconds is "
-                "saved.");
+        notify_("downloads-cancelled", kv::text::tr("Downloads cancelled"),
+                kv::text::tr("A page started downloads by itself; without your click, one in "
+                             "10 seconds is saved."));
       [[fallthrough]];
     case kv::rules::DownloadPace::Answer::cancel:
       g_debug("download cancelled: more than one in 10 s without the user");
@@ -202,7 +203,7 @@ void Downloads::finish(Active& active) {
       const std::string name = kv::rules::unusedDownloadName(active.name, taken);
       if (renameNoReplace(active.temporary, active.folder + "/" + name)) {
         g_debug("download saved: complete");
-        if (notify_) notify_("download-" + name, "Download complete", name);
+        if (notify_) notify_("download-" + name, kv::text::tr("Download complete"), name);
         return;
       }
       if (errno != EEXIST) break;  // someone took the name meanwhile: try the next one
@@ -210,7 +211,7 @@ void Downloads::finish(Active& active) {
   }
   if (!active.temporary.empty()) ::unlink(active.temporary.c_str());
   g_debug("download dropped: %s", active.failed ? "it failed" : "no free name for it");
-  if (notify_) notify_("download-" + shown, "Download failed", shown);
+  if (notify_) notify_("download-" + shown, kv::text::tr("Download failed"), shown);
 }
 
 void Downloads::adaptContextMenu(WebKitWebView* view, WebKitContextMenu* menu,
@@ -249,10 +250,10 @@ void Downloads::adaptContextMenu(WebKitWebView* view, WebKitContextMenu* menu,
               saveForUser(view, target);
             })
         .release();
-    webkit_context_menu_insert(
-        menu,
-        webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), entry->label, nullptr),
-        position);
+    webkit_context_menu_insert(menu,
+                               webkit_context_menu_item_new_from_gaction(
+                                   G_ACTION(action.get()), kv::text::tr(entry->label), nullptr),
+                               position);
   }
 }
 

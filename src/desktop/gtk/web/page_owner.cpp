@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/gtk/glib/caught.hpp"
+#include "desktop/gtk/web/link_menu.hpp"
 #include "desktop/gtk/web/request_guard_messages.hpp"
 #include "desktop/gtk/web/web_context.hpp"
 #include "rules/autoplay.hpp"
@@ -24,6 +25,8 @@ namespace {
 
 namespace guard = kv::desktop::gtk::guard;
 
+// Marks a view that has an owner of its own.
+constexpr char kOwnerKey[] = "kv-page-owner";
 // A message larger than any the page script posts is not read at all.
 constexpr std::size_t maxPageMessageBytes = 64 * 1024;
 
@@ -107,6 +110,10 @@ PageStory PageOwner::story() const {
 }
 
 PageOwner::~PageOwner() {
+  if (markedView_) {
+    g_object_set_data(G_OBJECT(markedView_), kOwnerKey, nullptr);
+    g_object_remove_weak_pointer(G_OBJECT(markedView_), &markedView_);
+  }
   signals_.clear();
   windows_.reset();
 }
@@ -116,13 +123,17 @@ void PageOwner::attachWindow(GtkWindow* window) {
   if (!view_ || !kv::rules::originOf(siteAddress_)) return;
   windows_ = std::make_unique<WindowRequests>(
       site_, view_, window,
-      WindowRequests::Actions{.loadHere = hooks_.loadHere, .toBrowser = hooks_.openInBrowser});
+      WindowRequests::Actions{.openSiteWindow = hooks_.openSiteWindow,
+                              .toBrowser = hooks_.openInBrowser});
 }
 
 void PageOwner::windowClosed() { windows_.reset(); }
 
 void PageOwner::attach(WebKitWebView* view) {
   view_ = view;
+  g_object_set_data(G_OBJECT(view), kOwnerKey, this);
+  markedView_ = view;
+  g_object_add_weak_pointer(G_OBJECT(view), &markedView_);
   requests_->attach(view);
   signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     try {
@@ -148,19 +159,24 @@ void PageOwner::attach(WebKitWebView* view) {
                              [this](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error) {
                                return gboolean(loadFailed(uri, error));
                              }));
-  signals_.push_back(connect(
-      view, "context-menu",
-      [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit) {
-        try {
-          if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
-        } catch (...) {
-          logCaught(G_LOG_DOMAIN, "adapting the context menu");
-        }
-        return gboolean(FALSE);  // the menu shows
-      }));
-  signals_.push_back(connect(
-      webkit_web_view_get_context(view), "download-started",
-      [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
+  signals_.push_back(
+      connect(view, "context-menu",
+              [this](WebKitWebView* menuView, WebKitContextMenu* menu, GdkEvent*,
+                     WebKitHitTestResult* hit) {
+                try {
+                  adaptLinkMenu(menu, hit, site_,
+                                {.openHere = [this](const std::string& url) { openLinkHere(url); },
+                                 .openInNewWindow = hooks_.openSiteWindow,
+                                 .openInBrowser = hooks_.openInBrowser});
+                  if (downloads_) downloads_->adaptContextMenu(menuView, menu, hit);
+                } catch (...) {
+                  logCaught(G_LOG_DOMAIN, "adapting the context menu");
+                }
+                return gboolean(FALSE);  // the menu shows
+              }));
+  signals_.push_back(
+      connect(webkit_web_view_get_context(view), "download-started",
+              [this](WebKitWebContext*, WebKitDownload* download) { downloadStarted(download); }));
   // Only in the client's own world: the page's scripts and frames never see the channel.
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_in_world(content, "external",
@@ -219,6 +235,13 @@ void PageOwner::followLink(const std::string& url) {
   // The user's own step, judged as theirs: not the client's load, whose chain may go anywhere.
   g_debug("link loaded in the window: %s is the site or on the sign-in list",
           originText(url).c_str());
+  clientUri_.clear();
+  linkUri_ = url;
+  load(url);
+}
+
+void PageOwner::openLinkHere(const std::string& url) {
+  // Judged as the user's click on the link: the rules say where it may go.
   clientUri_.clear();
   linkUri_ = url;
   load(url);
@@ -297,8 +320,7 @@ const PageOwner::Asked* PageOwner::asked(const std::string& target) const {
   return nullptr;
 }
 
-void PageOwner::apply(const std::string& target, kv::rules::Navigation answer,
-                      const char* reason) {
+void PageOwner::apply(const std::string& target, kv::rules::Navigation answer, const char* reason) {
   g_debug("navigation to %s %s: %s", originText(target).c_str(), kv::rules::navigationText(answer),
           reason);
   if (answer == kv::rules::Navigation::toBrowser && hooks_.openInBrowser)
@@ -327,8 +349,7 @@ kv::rules::Navigation PageOwner::judgeMainFrame(const std::string& target) {
 
 bool PageOwner::refusedFailure(const std::string& failingUri) {
   if (load_.refused) return true;  // judged at its response already
-  if (failingUri == guard::stoppedAddress ||
-      (!stoppedAt_.empty() && failingUri == stoppedAt_)) {
+  if (failingUri == guard::stoppedAddress || (!stoppedAt_.empty() && failingUri == stoppedAt_)) {
     stoppedAt_.clear();
     load_.refused = true;  // judged by the guard before it was sent
     return true;
@@ -346,8 +367,7 @@ bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "judging a failed load");
   }
-  g_debug("failed load of %s: %s", originText(address).c_str(),
-          kv::rules::failedLoadText(answer));
+  g_debug("failed load of %s: %s", originText(address).c_str(), kv::rules::failedLoadText(answer));
   try {
     if (answer == kv::rules::FailedLoad::recoveryPage && hooks_.showRecoveryPage)
       hooks_.showRecoveryPage(address, error);
@@ -361,11 +381,14 @@ bool PageOwner::loadFailed(const gchar* failingUri, const GError* error) {
 
 void PageOwner::downloadStarted(WebKitDownload* download) {
   try {
-    if (downloads_ && view_ && webkit_download_get_web_view(download) == view_) {
+    WebKitWebView* from = webkit_download_get_web_view(download);
+    if (downloads_ && view_ && from == view_) {
       downloads_->started(download);
       return;
     }
-    g_debug("download cancelled: not from this window's view");
+    // The web context is shared: another window's download is its own owner's to answer.
+    if (from && g_object_get_data(G_OBJECT(from), kOwnerKey)) return;
+    g_debug("download cancelled: from no view of the client's windows");
   } catch (...) {
     logCaught(G_LOG_DOMAIN, "starting a download");
   }
@@ -391,8 +414,8 @@ bool PageOwner::guardMessage(WebKitUserMessage* message) {
   // The web process is the sender: it may only speak of the main frame's load under way, once,
   // and its reason is shown as short plain text.
   // (Its word may come before the load's start is told here.)
-  const bool known = std::any_of(asked_.begin(), asked_.end(),
-                                 [&](const Asked& facts) { return facts.id == id; });
+  const bool known =
+      std::any_of(asked_.begin(), asked_.end(), [&](const Asked& facts) { return facts.id == id; });
   if (id == 0 || id < load_.id || !known || id == stoppedId_) {
     g_debug("request guard's word ignored: not the main frame's load under way");
     return true;
@@ -491,11 +514,16 @@ gboolean PageOwner::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const std::string target = uriOf(webkit_navigation_action_get_request(action));
-  // The client has one window: WebKit never makes another.
+  // A link or form with a target: WebKit never makes the window, the client does.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   switch (kv::rules::decideNewWindow(site_, target)) {
-    case kv::rules::NewWindow::mainWindow:
-      load(target);  // the page's own navigation, judged as such
+    case kv::rules::NewWindow::siteWindow:
+      if (webkit_navigation_action_is_user_gesture(action) == FALSE) {
+        g_debug("new window for %s refused: no user action", originText(target).c_str());
+        break;
+      }
+      g_debug("new window for %s opened as a window of the site", originText(target).c_str());
+      if (hooks_.openSiteWindow) hooks_.openSiteWindow(target);
       break;
     case kv::rules::NewWindow::toBrowser:
       g_debug("new window for %s handed to the browser: off the site", originText(target).c_str());

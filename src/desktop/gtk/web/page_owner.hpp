@@ -25,9 +25,9 @@ namespace kv::desktop::gtk {
 // loads, the navigation id and facts it began with, whether it was redirected) and alone
 // answers what the engine asks about the page: navigations, responses, failed loads, new
 // windows (through WindowRequests, its part, which shows the sign-in popup), downloads and
-// their context-menu links (through Downloads, its part), permissions, password dialogs,
-// print and full screen (through PageRequests, its part, which reads the owner's story), and
-// the page script's links. The
+// their context-menu links (through Downloads, its part), the context menu's other link
+// entries, permissions, password dialogs, print and full screen (through PageRequests, its
+// part, which reads the owner's story), and the page script's links. The
 // rules in kv::rules decide; the owner reaches the window only through its Hooks. UI thread
 // only.
 //
@@ -44,8 +44,9 @@ class PageOwner final {
   struct Hooks {
     // An address for the default browser.
     std::function<void(const std::string& url)> openInBrowser;
-    // The client's own load of a site address in the window (a window.open of the site).
-    std::function<void(const std::string& url)> loadHere;
+    // A window of the site for a site address that a page asked to open in a new window, or
+    // that the user picked to (the main window's page stays).
+    std::function<void(const std::string& url)> openSiteWindow;
     // The user's sign-in list (read at the first question, not at start).
     std::function<std::vector<kv::rules::SignInHost>()> signInHosts;
     // A record for the client's log: something the user should know went wrong.
@@ -67,7 +68,8 @@ class PageOwner final {
   ~PageOwner();
 
   // The view it answers for: its policy, load, context-menu and guard signals, its page's
-  // requests, the page script's channel, and its web context's downloads, are connected here. Before the view's first load.
+  // requests, the page script's channel, and its web context's downloads, are connected here.
+  // Before the view's first load.
   void attach(WebKitWebView* view);
   // The window the view sits in: new windows of the page are asked for from now on (a sign-in
   // popup is its child). Until windowClosed().
@@ -84,6 +86,8 @@ class PageOwner final {
   UserAction& userAction() noexcept { return requests_->userAction(); }
 
  private:
+  // "Open Link" picked in the context menu: the user's own navigation in this view.
+  void openLinkHere(const std::string& url);
   // From the view's load-failed: true when the failed load of failingUri is one the rules keep
   // out of the window (sent to the browser where they say so), so no error page may replace
   // the page shown now.
@@ -141,16 +145,17 @@ class PageOwner final {
   std::string stoppedAt_;  // ... and the address it stopped
   MainLoad load_;
   std::optional<kv::rules::Origin> page_;
-  std::string pageUri_;        // the last web page the main frame showed
-  std::string shown_;          // the document the main frame shows, web page or not
-  bool provisional_ = false;   // the main frame's next document is on its way
-  std::string clientUri_;      // the client's load not yet asked
-  bool clientSound_ = false;   // ... may start its media with sound
-  std::string linkUri_;        // a sign-in link the user followed, not yet asked
-  bool guardReady_ = false;    // the request guard is in place in the web process
+  std::string pageUri_;       // the last web page the main frame showed
+  std::string shown_;         // the document the main frame shows, web page or not
+  bool provisional_ = false;  // the main frame's next document is on its way
+  std::string clientUri_;     // the client's load not yet asked
+  bool clientSound_ = false;  // ... may start its media with sound
+  std::string linkUri_;       // a sign-in link the user followed, not yet asked
+  bool guardReady_ = false;   // the request guard is in place in the web process
   bool guardWarned_ = false;
   mutable std::optional<std::vector<kv::rules::SignInHost>> signInHosts_;
   WebKitWebView* view_ = nullptr;  // borrowed: the window's view outlives this
+  gpointer markedView_ = nullptr;  // view_ while it lives (a weak pointer), marked as owned
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<PageRequests> requests_;
   std::unique_ptr<WindowRequests> windows_;  // while the window is there

@@ -8,6 +8,8 @@
 
 #include "build_config.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "rules/live_status.hpp"
+#include "text/translate.hpp"
 
 // The pages beside this file, compiled in.
 extern const unsigned char kv_offline_html[];
@@ -59,12 +61,35 @@ std::string_view embedded(const unsigned char* bytes, std::size_t size) {
   return {reinterpret_cast<const char*>(bytes), size};
 }
 
-// One of our own pages: its body in the frame, the app's name and the address it stands in
-// for filled in.
+// The English sentences of the offline and crash pages, each put in the user's language.
+std::string translatedBody(std::string_view body) {
+  static constexpr const char* sentences[] = {
+      "The site cannot be reached",
+      "{{app}} tries again by itself, at once when the network comes back.",
+      "Retry",
+      "The page stopped unexpectedly",
+      "It stopped several times in a minute, so {{app}} waits for you.",
+      "Reload",
+  };
+  std::string html(body);
+  for (const char* english : sentences) {
+    // Between the tags that hold it: "Reload" is never taken from inside another sentence.
+    std::string marked(1, '>');
+    marked.append(english).push_back('<');
+    std::string shown(1, '>');
+    shown.append(escapeHtml(kv::text::tr(english))).push_back('<');
+    if (const auto at = html.find(marked); at != std::string::npos)
+      html.replace(at, marked.size(), shown);
+  }
+  return html;
+}
+
+// One of our own pages: its body in the frame, in the user's language, the app's name and the
+// address it stands in for filled in.
 std::string ownPage(std::string_view body, std::string_view uri) {
   std::string html(embedded(kv_own_page_html, kv_own_page_html_size));
   const std::pair<std::string_view, std::string> fields[] = {
-      {"{{body}}", std::string(body)},
+      {"{{body}}", translatedBody(body)},
       {"{{app}}", escapeHtml(kv::build::appName)},
       {"{{address}}", escapeHtml(uri)}};
   for (const auto& [name, value] : fields) {
@@ -77,18 +102,20 @@ std::string ownPage(std::string_view body, std::string_view uri) {
 
 }  // namespace
 
-PageRecovery::PageRecovery(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
+PageRecovery::PageRecovery(WebKitWebView* view, OfflineHook offline)
+    : view_(view), offline_(std::move(offline)), cancellable_(g_cancellable_new()) {
   signals_.push_back(connect(view_, "web-process-terminated",
                              [this](WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
                                onWebProcessTerminated(view, reason);
                              }));
-  signals_.push_back(connect(g_network_monitor_get_default(), "network-changed",
-                             [this](GNetworkMonitor*, gboolean available) {
-                               if (available && shown_ == Shown::offline) {
-                                 g_debug("page reloaded: the network is back");
-                                 loadAgain();
-                               }
-                             }));
+  // GLib's monitors announce the network differently: the netlink one with network-changed,
+  // the NetworkManager one only by notifying network-available. Both are followed; one
+  // change that brings both is answered once.
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  signals_.push_back(connect(monitor, "network-changed",
+                             [this](GNetworkMonitor*, gboolean) { onNetworkChanged(); }));
+  signals_.push_back(connect(monitor, "notify::network-available",
+                             [this](GNetworkMonitor*, GParamSpec*) { onNetworkChanged(); }));
   g_bus_get(G_BUS_TYPE_SYSTEM, cancellable_.get(), onSystemBus, this);
 }
 
@@ -99,6 +126,7 @@ PageRecovery::~PageRecovery() {
 }
 
 void PageRecovery::loadStarted() {
+  loadFailedNow_ = false;
   if (ownLoadPending_) {
     ownLoadPending_ = false;
     shown_ = pending_;
@@ -111,16 +139,55 @@ void PageRecovery::loadStarted() {
 }
 
 void PageRecovery::loadFinished() {
-  if (shown_ == Shown::site) networkFailures_ = 0;
+  // The end of a failed load comes before our offline page's load starts: only a load that
+  // ended well is a page of the site.
+  if (shown_ == Shown::site && !loadFailedNow_ && !ownLoadPending_) siteLoaded();
+}
+
+void PageRecovery::siteLoaded() {
+  networkFailures_ = 0;
+  if (!offlineSince_) return;
+  g_debug("live again: a page loaded, offline since %s", offlineSince_->c_str());
+  offlineSince_.reset();
+  if (offline_) offline_(offlineSince_);
+}
+
+void PageRecovery::onNetworkChanged() {
+  if (networkCheck_) return;
+  networkCheck_ = SourceId(g_idle_add(
+      +[](gpointer self) noexcept -> gboolean {
+        auto* recovery = static_cast<PageRecovery*>(self);
+        (void)recovery->networkCheck_.release();
+        const bool available =
+            g_network_monitor_get_network_available(g_network_monitor_get_default());
+        if (available && recovery->shown_ == Shown::offline) {
+          g_debug("page reloaded: the network is back");
+          recovery->loadAgain();
+        } else {
+          g_debug("network changed: %s, nothing to reload",
+                  available ? "available" : "not available");
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this));
 }
 
 void PageRecovery::showOffline(const std::string& uri, const GError* error) {
+  loadFailedNow_ = true;
   ++networkFailures_;
-  g_debug("offline page shown: a network failure (%s), retry in %lld ms",
-          error && error->message ? error->message : "no message",
-          static_cast<long long>(kv::rules::offlineRetryDelay(networkFailures_).count()));
+  const auto delay = kv::rules::offlineRetryDelay(networkFailures_);
+  g_debug("offline page shown: a network failure (%s), failure %u in a row, retry in %lld s",
+          error && error->message ? error->message : "no message", networkFailures_,
+          static_cast<long long>(delay.count()));
+  if (!offlineSince_) {
+    const GDateTimePtr now(g_date_time_new_now_local());
+    offlineSince_ =
+        kv::rules::clockTime(g_date_time_get_hour(now.get()), g_date_time_get_minute(now.get()));
+    g_debug("offline since %s: the site cannot be reached", offlineSince_->c_str());
+    if (offline_) offline_(offlineSince_);
+  }
   showOwnPage(Shown::offline, uri);
-  retryAfter(kv::rules::offlineRetryDelay(networkFailures_));
+  retryAfter(delay);
 }
 
 void PageRecovery::showOwnPage(Shown kind, const std::string& uri) {
@@ -141,6 +208,16 @@ void PageRecovery::retryAfter(milliseconds delay) {
         auto* recovery = static_cast<PageRecovery*>(self);
         // The source ends with this call; forget its id so nothing removes it again.
         (void)recovery->timer_.release();
+        if (recovery->shown_ == Shown::offline &&
+            !g_network_monitor_get_network_available(g_network_monitor_get_default())) {
+          // Bound to fail: the network's return reloads at once, and the back-off does not
+          // move on. Looked at again after the same wait, in case the monitor is wrong.
+          const auto delay = kv::rules::offlineRetryDelay(recovery->networkFailures_);
+          g_debug("retry not spent: no network; looked at again in %lld s",
+                  static_cast<long long>(delay.count()));
+          recovery->retryAfter(delay);
+          return G_SOURCE_REMOVE;
+        }
         recovery->loadAgain();
         return G_SOURCE_REMOVE;
       },

@@ -98,17 +98,17 @@ SignInPopup::SignInPopup(WebKitWebView* opener, std::string target, Hooks hooks)
   signals_.push_back(connect(view, "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
     provisional_ = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
   }));
-  signals_.push_back(connect(view, "authenticate",
-                             [this](WebKitWebView*, WebKitAuthenticationRequest* request) {
-                               bool allowed = false;
-                               try {
-                                 allowed = authenticate(request);
-                               } catch (...) {
-                                 logCaught(G_LOG_DOMAIN, "judging a popup's password request");
-                               }
-                               if (!allowed) webkit_authentication_request_cancel(request);
-                               return gboolean(!allowed);
-                             }));
+  signals_.push_back(
+      connect(view, "authenticate", [this](WebKitWebView*, WebKitAuthenticationRequest* request) {
+        bool allowed = false;
+        try {
+          allowed = authenticate(request);
+        } catch (...) {
+          logCaught(G_LOG_DOMAIN, "judging a popup's password request");
+        }
+        if (!allowed) webkit_authentication_request_cancel(request);
+        return gboolean(!allowed);
+      }));
   signals_.push_back(connect(view, "enter-fullscreen", [](WebKitWebView*) -> gboolean {
     g_debug("full screen refused: the sign-in popup gets none");
     return TRUE;
@@ -223,6 +223,14 @@ gboolean SignInPopup::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisio
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       if (!accepted_) {
         held_.push_back(retain(decision));
+        const std::string target = uriOf(webkit_navigation_action_get_request(
+            webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision))));
+        if (kv::rules::originOf(target)) {
+          heldAddress_ = target;
+          // The owner may accept or end the popup from here: nothing of it is used after.
+          if (hooks_.addressAsked) hooks_.addressAsked(*this, target);
+        }
         return TRUE;
       }
       applyNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

@@ -31,6 +31,8 @@ class SignInPopup final {
     std::function<void(const SignInPopup&)> closed;
     // An address for the default browser.
     std::function<void(const std::string& url)> toBrowser;
+    // Before it is accepted: the page asked it to load a web address (held until show()).
+    std::function<void(const SignInPopup&, const std::string& url)> addressAsked;
   };
 
   SignInPopup(WebKitWebView* opener, std::string target, Hooks hooks);
@@ -43,6 +45,8 @@ class SignInPopup final {
   // The view for the engine's "create" answer.
   WebKitWebView* view() const noexcept { return view_.get(); }
   const std::string& target() const noexcept { return target_; }
+  // The last web address asked for while held; empty when none was.
+  const std::string& heldAddress() const noexcept { return heldAddress_; }
   // Accepted: the window shows above parent and the held navigation goes on.
   void show(GtkWindow* parent);
   // Brings the shown window forward.
@@ -71,6 +75,7 @@ class SignInPopup final {
   bool closed_ = false;
   // Navigations asked for before the popup was accepted.
   std::vector<GObjectPtr<WebKitPolicyDecision>> held_;
+  std::string heldAddress_;
   GObjectPtr<GCancellable> openerCheck_;
   std::vector<SignalConnection> signals_;
 };

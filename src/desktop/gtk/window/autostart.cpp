@@ -13,6 +13,7 @@
 #include "desktop/gtk/glib/signal.hpp"
 #include "desktop/gtk/glib/user_file.hpp"
 #include "rules/autostart.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -66,7 +67,7 @@ std::string autostartPath(const std::string& appId) {
 }
 
 GtkWidget* makeStartAtLoginItem(const ShellContext& shell, GtkWidget* menu) {
-  GtkWidget* item = gtk_check_menu_item_new_with_label("Start at Login");
+  GtkWidget* item = gtk_check_menu_item_new_with_label(kv::text::tr("Start at Login"));
   // Held by both handlers: the item's and the menu's, which may go in either order.
   auto state = std::make_shared<StartAtLogin>(
       StartAtLogin{autostartPath(shell.appId), shell.name, shell.description, shell.appId});

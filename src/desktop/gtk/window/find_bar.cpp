@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "desktop/gtk/glib/signal.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -34,22 +35,24 @@ FindBar::FindBar(WebKitWebView* view) : finder_(webkit_web_view_get_find_control
   gtk_widget_set_margin_top(bar_, 3);
   gtk_widget_set_margin_bottom(bar_, 3);
   entry_ = gtk_search_entry_new();
-  gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Find in page");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), kv::text::tr("Find in page"));
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 28);
   status_ = gtk_label_new("");
   gtk_widget_set_opacity(status_, 0.75);
   gtk_box_pack_start(GTK_BOX(bar_), entry_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(bar_),
+                     iconButton("go-up-symbolic", kv::text::tr("Previous match (Shift+Enter)"),
+                                [this] { previous(); }),
+                     FALSE, FALSE, 0);
   gtk_box_pack_start(
       GTK_BOX(bar_),
-      iconButton("go-up-symbolic", "Previous match (Shift+Enter)", [this] { previous(); }), FALSE,
+      iconButton("go-down-symbolic", kv::text::tr("Next match (Enter)"), [this] { next(); }), FALSE,
       FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(bar_),
-                     iconButton("go-down-symbolic", "Next match (Enter)", [this] { next(); }),
-                     FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bar_), status_, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(bar_),
-                   iconButton("window-close-symbolic", "Close (Escape)", [this] { close(); }),
-                   FALSE, FALSE, 0);
+  gtk_box_pack_end(
+      GTK_BOX(bar_),
+      iconButton("window-close-symbolic", kv::text::tr("Close (Escape)"), [this] { close(); }),
+      FALSE, FALSE, 0);
   gtk_widget_show_all(bar_);
   gtk_widget_set_no_show_all(bar_, TRUE);  // a show_all of the window leaves it closed
   gtk_widget_hide(bar_);

@@ -19,6 +19,7 @@ struct MenuBarTarget {
   FindBar* findBar = nullptr;         // Edit > Find…; none: no find entries
   std::function<void()> loadSite;     // the site's start page, after signing out
   SpellChecking* spelling = nullptr;  // Edit > Spelling Languages; none: no such submenu
+  std::function<void()> openLiveTv;   // View > Live TV in a Small Window; none: no entry
 };
 
 // The standard menu bar: the application menu (About, Do Not Disturb, Print…, Start at Login,

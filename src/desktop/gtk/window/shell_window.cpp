@@ -1,6 +1,7 @@
 #define G_LOG_DOMAIN "kv-window-shell-window"
 #include "desktop/gtk/window/shell_window.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "build_config.hpp"
@@ -13,6 +14,7 @@
 #include "desktop/gtk/web/web_context.hpp"
 #include "desktop/gtk/window/activation.hpp"
 #include "desktop/gtk/window/first_size.hpp"
+#include "desktop/gtk/window/live_tv_window.hpp"
 #include "desktop/gtk/window/menu_bar.hpp"
 #include "desktop/gtk/window/window_url.hpp"
 #include "rules/origin.hpp"
@@ -30,6 +32,10 @@ ShellWindow::ShellWindow(ShellContext& shell, WindowSettings settings)
     : shell_(shell), settings_(std::move(settings)), url_(settings_.url) {}
 
 ShellWindow::~ShellWindow() {
+  closedSource_.reset();
+  liveTv_ = nullptr;
+  siteWindows_.clear();
+  closedSiteWindows_.clear();
   signals_.clear();
   if (window_) gtk_widget_destroy(window_);
 }
@@ -98,6 +104,7 @@ void ShellWindow::runScript(const std::string& script) {
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, clientScriptWorld, nullptr,
                                           nullptr, nullptr, nullptr);
     }
+    for (const auto& window : siteWindows_) window->runScript(script);
   });
 }
 
@@ -134,6 +141,73 @@ void ShellWindow::openInBrowser(const std::string& url) {
   if (handler) handler(url);
 }
 
+SiteWindow::Hooks ShellWindow::siteWindowHooks() {
+  return SiteWindow::Hooks{
+      .pageScript =
+          [this] {
+            std::lock_guard lock(mutex_);
+            return lastScript_;
+          },
+      .pageMessage = [this](const std::string& message) { deliverPageMessage(message); },
+      .openInBrowser = [this](const std::string& target) { openInBrowser(target); },
+      .openSiteWindow = [this](const std::string& target) { openSiteWindow(target); },
+      .warn = [this](const std::string& message,
+                     const std::string& reason) { shell_.app.warn(message, reason); },
+      .closed = [this](SiteWindow& window) { siteWindowClosed(window); }};
+}
+
+void ShellWindow::openSiteWindow(const std::string& url) {
+  if (!view_) return;
+  siteWindows_.push_back(
+      std::make_unique<SiteWindow>(shell_, settings_, view_, url, siteWindowHooks()));
+}
+
+void ShellWindow::openLiveTvWindow() {
+  if (liveTv_) {
+    g_debug("Live TV window: already open, brought forward");
+    liveTv_->present();
+    return;
+  }
+  if (!view_ || settings_.liveTvUrl.empty()) return;
+  g_debug("Live TV window opened");
+  siteWindows_.push_back(std::make_unique<SiteWindow>(shell_, liveTvWindowSettings(settings_),
+                                                      view_, settings_.liveTvUrl, siteWindowHooks(),
+                                                      liveTvWindowOptions(shell_.appId)));
+  liveTv_ = siteWindows_.back().get();
+}
+
+bool ShellWindow::bringLiveTvForward() {
+  bool brought = false;
+  shell_.ui.call([this, &brought] {
+    if (!liveTv_) return;
+    liveTv_->present();
+    brought = true;
+  });
+  g_debug("Live TV picked: %s", brought ? "its small window brought forward"
+                                        : "no small window open, the main window shows it");
+  return brought;
+}
+
+void ShellWindow::siteWindowClosed(SiteWindow& window) {
+  const auto it = std::find_if(siteWindows_.begin(), siteWindows_.end(),
+                               [&](const auto& open) { return open.get() == &window; });
+  if (it == siteWindows_.end()) return;
+  if (&window == liveTv_) liveTv_ = nullptr;
+  // Deleted on the next turn of the main loop, outside the signal that ended it.
+  const bool scheduled = !closedSiteWindows_.empty();
+  closedSiteWindows_.push_back(std::move(*it));
+  siteWindows_.erase(it);
+  if (scheduled) return;
+  closedSource_ = SourceId(g_idle_add(
+      +[](gpointer self) noexcept -> gboolean {
+        auto* window = static_cast<ShellWindow*>(self);
+        window->closedSource_.release();
+        window->closedSiteWindows_.clear();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
 void ShellWindow::build() {
   if (window_) return;
   std::string url;
@@ -167,7 +241,7 @@ void ShellWindow::build() {
       settings_.url, std::move(downloads),
       PageOwner::Hooks{
           .openInBrowser = [this](const std::string& url) { openInBrowser(url); },
-          .loadHere = [this](const std::string& url) { load(url, false); },
+          .openSiteWindow = [this](const std::string& url) { openSiteWindow(url); },
           .signInHosts = [this] { return ClientSettings::forApp(shell_.appId).signInHosts(); },
           .warn = [this](const std::string& message,
                          const std::string& reason) { shell_.app.warn(message, reason); },
@@ -178,6 +252,7 @@ void ShellWindow::build() {
               },
           .loadFailed =
               [this](kv::rules::FailedLoad answer) {
+                if (recovery_) recovery_->loadFailed();
                 if (answer != kv::rules::FailedLoad::errorPage) {
                   loadCancelled_ = true;  // the page shown stays, or the next load ends this
                   return;
@@ -194,13 +269,23 @@ void ShellWindow::build() {
   const auto& colour = settings_.background;
   const GdkRGBA background{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                            colour.alpha / 255.0};
-  webkit_web_view_set_background_color(view_, &background);
+  backdrop_ = std::make_unique<PageBackdrop>(view_, contentManager_.get(), background);
   spelling_ = std::make_unique<SpellChecking>(context, ClientSettings::forApp(shell_.appId));
   spelling_->startOnFirstKey(view_);
   alerts_ = std::make_unique<PageAlerts>(
       shell_, settings_.site, [this](const std::string& token) { presentFromNotification(token); });
   alerts_->attach(view_);
-  recovery_ = std::make_unique<PageRecovery>(view_);
+  recovery_ =
+      std::make_unique<PageRecovery>(view_, [this](const std::optional<std::string>& since) {
+        if (unread_) unread_->setOfflineSince(since);
+        shell_.app.showOfflineSince(since);
+      });
+  hangBar_ = std::make_unique<NotRespondingBar>(
+      NotRespondingBar::Actions{[this] { hangWatch_->wait(); }, [this] { hangWatch_->reload(); }});
+  hangWatch_ = std::make_unique<PageHangWatch>(
+      view_, PageHangWatch::Hooks{
+                 [this] { return window_ && gtk_widget_get_visible(window_) && !isHidden(); },
+                 [this](bool shown) { hangBar_->setShown(shown); }});
   drops_ = std::make_unique<ViewDrops>();
   drops_->attach(view_);  // before the navigation policy: a drop has the first word
   signals_.push_back(
@@ -238,16 +323,27 @@ void ShellWindow::build() {
   gtk_window_add_accel_group(window, accelerators);
   g_object_unref(accelerators);  // the window holds it now
   findBar_ = std::make_unique<FindBar>(view_);
-  GtkWidget* menuBar =
-      buildMenuBar({window, view_, &shell_, [this] { setUrl(kv::build::learnMoreUrl); },
-                    findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get()},
-                   accelerators);
+  GtkWidget* menuBar = buildMenuBar(
+      {window, view_, &shell_,
+       [this] {
+         // Help opens beside the site: the site's page stays as it is.
+         g_debug("learn more: opened in the browser");
+         (void)shell_.app.openInBrowser(kv::build::learnMoreUrl);
+       },
+       findBar_.get(), [this] { setUrl(settings_.url); }, spelling_.get(),
+       settings_.liveTvUrl.empty() ? std::function<void()>{} : [this] { openLiveTvWindow(); }},
+      accelerators);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), menuBar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), findBar_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), hangBar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show_all(column);  // the window itself shows when its first load ends
+  pageKeys_ = std::make_unique<PageKeysFirst>(
+      window, [this] { return !hangWatch_ || hangWatch_->answering(); });
+  pointer_ = std::make_unique<PointerSteering>(view_);
+  fullScreenBar_ = std::make_unique<FullScreenBar>(window, menuBar);
 
   owner_->attachWindow(window);
   unread_ = std::make_unique<UnreadWatch>(shell_, settings_.site, settings_.title);
@@ -259,6 +355,8 @@ void ShellWindow::build() {
 
 void ShellWindow::destroyNative() {
   if (memory_) memory_->saveNow();
+  liveTv_ = nullptr;
+  siteWindows_.clear();                      // each writes its size as it goes
   if (window_) gtk_widget_destroy(window_);  // not a close request: no hook holds this up
 }
 
@@ -349,7 +447,9 @@ bool ShellWindow::onDeleteEvent() {
 void ShellWindow::onDestroy() {
   if (owner_) owner_->windowClosed();
   memory_.reset();
+  hangWatch_.reset();
   recovery_.reset();
+  backdrop_.reset();
   window_ = nullptr;
   view_ = nullptr;
 }

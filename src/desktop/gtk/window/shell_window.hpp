@@ -13,17 +13,26 @@
 #include "desktop/gtk/alerts/unread_watch.hpp"
 #include "desktop/gtk/base/shell_context.hpp"
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/web/page_backdrop.hpp"
+#include "desktop/gtk/web/page_hang_watch.hpp"
 #include "desktop/gtk/web/page_owner.hpp"
 #include "desktop/gtk/web/page_recovery.hpp"
 #include "desktop/gtk/web/spell_checking.hpp"
 #include "desktop/gtk/web/view_drops.hpp"
 #include "desktop/gtk/window/find_bar.hpp"
+#include "desktop/gtk/window/full_screen_bar.hpp"
+#include "desktop/gtk/window/not_responding_bar.hpp"
+#include "desktop/gtk/window/page_keys.hpp"
+#include "desktop/gtk/window/page_steering.hpp"
+#include "desktop/gtk/window/site_window.hpp"
 #include "desktop/gtk/window/window_state.hpp"
 #include "desktop/window.hpp"
 
 namespace kv::desktop::gtk {
 
-// A GtkWindow with the standard menu bar above a WebKitWebView.
+// A GtkWindow with the standard menu bar above a WebKitWebView: the main window. The windows
+// of the site that its pages open (SiteWindow) are its own, made through its page owner's
+// hook; they get the page script too and close with it.
 //
 // Without a tray host (no panel shows status icons) a hidden window could never come back,
 // so there the window shows when its first load ends, finished or failed, and hide()
@@ -43,6 +52,7 @@ class ShellWindow final : public Window {
   void focus() override;
   void focusWithToken(const std::string& activationToken) override;
   void hide() override;
+  bool bringLiveTvForward() override;
   void runScript(const std::string& script) override;
   void onClosing(std::function<void(CloseEvent&)> hook) override;
   void onPageMessage(std::function<void(const std::string&)> handler) override;
@@ -58,6 +68,10 @@ class ShellWindow final : public Window {
   // Shows and focuses the window for a click on one of its notifications; the server's
   // activation token, when it gave one, lets the focus through.
   void presentFromNotification(const std::string& activationToken);
+  // Opens the small Live TV window, or brings the open one forward.
+  void openLiveTvWindow();
+  // The windows of the site open now (for tests).
+  std::size_t siteWindowCount() const noexcept { return siteWindows_.size(); }
 
  private:
   bool onDeleteEvent();
@@ -65,6 +79,9 @@ class ShellWindow final : public Window {
   void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event);
   void deliverPageMessage(const std::string& message);
   void openInBrowser(const std::string& url);
+  void openSiteWindow(const std::string& url);
+  SiteWindow::Hooks siteWindowHooks();
+  void siteWindowClosed(SiteWindow& window);
 
   void storeAndLoad(const std::string& url, bool withSound);
   void load(const std::string& url, bool withSound);
@@ -103,8 +120,18 @@ class ShellWindow final : public Window {
   std::unique_ptr<PageAlerts> alerts_;
   std::unique_ptr<UnreadWatch> unread_;
   std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<PageKeysFirst> pageKeys_;
+  std::unique_ptr<PointerSteering> pointer_;
+  std::unique_ptr<FullScreenBar> fullScreenBar_;
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<PageBackdrop> backdrop_;
+  std::unique_ptr<NotRespondingBar> hangBar_;
+  std::unique_ptr<PageHangWatch> hangWatch_;
   std::unique_ptr<WindowState> memory_;
+  std::vector<std::unique_ptr<SiteWindow>> siteWindows_;
+  std::vector<std::unique_ptr<SiteWindow>> closedSiteWindows_;  // deleted on the next turn
+  SiteWindow* liveTv_ = nullptr;  // the small Live TV window, one of siteWindows_ while open
+  SourceId closedSource_;
 };
 
 }  // namespace kv::desktop::gtk

@@ -5,6 +5,7 @@
 
 #include "desktop/gtk/glib/caught.hpp"
 #include "desktop/gtk/glib/signal.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -56,14 +57,15 @@ void answered(GtkWidget* dialog, gint response, std::unique_ptr<Clearing> cleari
 void confirmSignOut(GtkWindow* parent, WebKitWebView* view, std::function<void()> loadSite) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Sign out and clear data?");
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", kv::text::tr("Sign out and clear data?"));
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
-      "You will be signed out of the site. Its cookies, stored data and cache are removed from "
-      "this computer.");
-  gtk_window_set_title(GTK_WINDOW(dialog), "Sign Out and Clear Data");
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
-  GtkWidget* confirm = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Sign Out", GTK_RESPONSE_ACCEPT);
+      kv::text::tr("You will be signed out of the site. Its cookies, stored data and cache are "
+                   "removed from this computer."));
+  gtk_window_set_title(GTK_WINDOW(dialog), kv::text::tr("Sign Out and Clear Data"));
+  gtk_dialog_add_button(GTK_DIALOG(dialog), kv::text::tr("_Cancel"), GTK_RESPONSE_CANCEL);
+  GtkWidget* confirm =
+      gtk_dialog_add_button(GTK_DIALOG(dialog), kv::text::tr("_Sign Out"), GTK_RESPONSE_ACCEPT);
   gtk_style_context_add_class(gtk_widget_get_style_context(confirm), "destructive-action");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   // Not gtk_dialog_run: a nested main loop would outlive a quit from the tray or a signal.

@@ -8,6 +8,7 @@
 
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/spelling_languages.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 void fill(SpellChecking& spelling, GtkWidget* submenu) {
   const std::vector<std::string> offered = spelling.offered();
   if (offered.empty()) {
-    GtkWidget* none = gtk_menu_item_new_with_label("No Dictionaries Installed");
+    GtkWidget* none = gtk_menu_item_new_with_label(kv::text::tr("No Dictionaries Installed"));
     gtk_widget_set_sensitive(none, FALSE);
     gtk_menu_shell_append(GTK_MENU_SHELL(submenu), none);
   }
@@ -36,7 +37,7 @@ void fill(SpellChecking& spelling, GtkWidget* submenu) {
 }  // namespace
 
 GtkWidget* makeSpellingLanguagesItem(SpellChecking& spelling, GtkWidget* menu) {
-  GtkWidget* item = gtk_menu_item_new_with_label("Spelling Languages");
+  GtkWidget* item = gtk_menu_item_new_with_label(kv::text::tr("Spelling Languages"));
   GtkWidget* submenu = gtk_menu_new();
   gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
   // Filled once, at the first opening; the items then follow the user's own toggles.
