@@ -8,6 +8,7 @@
 #include "desktop/gtk/glib/glib_ptr.hpp"
 #include "desktop/gtk/glib/signal.hpp"
 #include "rules/link_menu.hpp"
+#include "text/translate.hpp"
 
 namespace kv::desktop::gtk {
 
@@ -78,8 +79,8 @@ void adaptLinkMenu(WebKitContextMenu* menu, WebKitHitTestResult* hit, const kv::
         .release();
     webkit_context_menu_insert(
         menu,
-        webkit_context_menu_item_new_from_gaction(G_ACTION(picked.get()),
-                                                  kv::rules::linkEntryLabel(entry), nullptr),
+        webkit_context_menu_item_new_from_gaction(
+            G_ACTION(picked.get()), kv::text::tr(kv::rules::linkEntryLabel(entry)), nullptr),
         position++);
   }
   g_debug("context menu for a link of %s: %zu entries of the client's", site.text().c_str(),
