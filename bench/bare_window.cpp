@@ -73,7 +73,7 @@ std::optional<Options> parse(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2)
         return std::nullopt;
     } else if (arg == "--no-compositing") {
-      memory().acceleratedCompositing = false;
+      memory().compositing = kv::rules::Compositing::never;
     } else if (arg == "--no-page-cache") {
       memory().backForwardCache = false;
     } else if (arg == "--client-memory-settings") {

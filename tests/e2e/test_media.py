@@ -141,12 +141,15 @@ def share_of_lit_pixels(box):
 class FullScreenVideo(ClientCase):
     """The Live TV video in full screen, drawn by the renderer the client picks for this
     machine (the tests' usual WEBKIT_DISABLE_COMPOSITING_MODE is taken away, so the client's
-    own choice stands). X11: the page's full-screen button needs a real key press."""
+    own choice stands). Without a GPU the page is drawn as one layer, which shows a video in
+    full screen black, so the client composites only while the page is in full screen.
+    X11: the page's full-screen button needs a real key press."""
 
+    client_env = {"KESTRAVANE_DEBUG": "1"}
     client_env_dropped = ("WEBKIT_DISABLE_COMPOSITING_MODE",)
 
     def test_the_full_screen_video_shows_its_picture_and_escape_leaves(self):
-        self.start_client()
+        client = self.start_client()
         window, = wait_for("the window", visible_windows)
         since = time.time()
         self.site.click('header nav a[href="/?tv=1"]')
@@ -175,6 +178,16 @@ class FullScreenVideo(ClientCase):
 
         press_key(window, "Escape")
         wait_for("full screen left", lambda: media(self.site).get("fullScreen") is False)
+        # Back in the page, drawn again (the inline picture fills most of the box), and the
+        # layers' memory handed back where the client drew one layer before.
+        wait_for("the page drawn again", lambda: share_of_lit_pixels(box) > 0.25,
+                 PLAY_TIMEOUT, interval=0.5)
+        switches = [line.split("kv-web-full-screen-layers-DEBUG: ", 1)[1].split(" ", 1)[1]
+                    for line in client.stderr().splitlines() if "full-screen-layers" in line]
+        if switches:  # painted on the processor: one layer, composited in full screen only
+            self.assertEqual(switches, ["compositing off, pages in full screen: 0",
+                                        "compositing on, pages in full screen: 1",
+                                        "compositing off, pages in full screen: 0"])
 
 
 MPRIS_PREFIX = "org.mpris.MediaPlayer2.eu.kestravane.Desktop"

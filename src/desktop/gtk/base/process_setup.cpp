@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -82,6 +83,9 @@ bool isSet(const char* name) {
   return value && *value;
 }
 
+// What chooseWebRenderer picked; read as views are made.
+std::atomic<WebRenderer> chosenRenderer{WebRenderer::engine};
+
 // The variables the client set for itself; written at start-up, read by later openers.
 std::mutex ownVariablesMutex;
 std::vector<std::string> ownVariables;
@@ -123,23 +127,29 @@ WarningsToClient::~WarningsToClient() {
 }
 
 // Without a GPU render node WebKit's DMA-BUF renderer falls back to Mesa's software path.
-// Turning the renderer off (its shared-memory path) was the cheapest, but that path draws a
-// <video> in full screen black, so Live TV in full screen showed nothing. The DMA-BUF renderer
-// with its buffers in shared memory and its tiles painted by the processor shows the picture
-// for about 60 MiB and 0.2 s of CPU more than the renderer off, a third less than its defaults
-// on this path (bench/README.md has the figures).
+// Turning the renderer off (its shared-memory path) was the cheapest, but that path cannot
+// composite layers, and the engine draws a <video> in full screen only as a composited layer:
+// Live TV in full screen showed black. The DMA-BUF renderer with its buffers in shared memory
+// and its tiles painted by the processor shows it. Its composited layers cost about 50 MiB a
+// window, so the views draw their pages as one layer, as cheap as with the renderer off, and
+// composite only while a page is in full screen (kv::rules::layersFor; bench/README.md has the
+// figures).
 // On that path an overlay scrollbar is dear too: while it shows and fades after a load, the
 // page sends a frame every 16 ms for seconds, a quarter of a second of CPU on a page taller
 // than the window. Classic scrollbars are drawn once.
-void chooseWebRenderer() {
-  if (hasGpuRenderNode()) return;
+WebRenderer chooseWebRenderer() {
+  if (hasGpuRenderNode()) return WebRenderer::engine;
   setForThisProcess("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1");
   setForThisProcess("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   setForThisProcess("GTK_OVERLAY_SCROLLING", "0");
   g_debug(
       "web renderer software: no GPU render node, shared-memory buffers, painting on the "
       "processor and classic scrollbars unless set by the user");
+  chosenRenderer = WebRenderer::processor;
+  return WebRenderer::processor;
 }
+
+WebRenderer chosenWebRenderer() { return chosenRenderer.load(); }
 
 std::vector<std::string> userEnvironment() {
   gchar** environment = g_get_environ();

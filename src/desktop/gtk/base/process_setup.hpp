@@ -24,8 +24,14 @@ class WarningsToClient {
   WarningsToClient& operator=(const WarningsToClient&) = delete;
 };
 
-// Picks WebKit's renderer before WebKit starts (see the definition for why).
-void chooseWebRenderer();
+// WebKit's renderer: the engine's own where a GPU draws, or shared-memory buffers painted by
+// the processor.
+enum class WebRenderer { engine, processor };
+
+// Picks WebKit's renderer before WebKit starts (see the definition for why), for the process.
+WebRenderer chooseWebRenderer();
+// What chooseWebRenderer picked (engine before it ran).
+WebRenderer chosenWebRenderer();
 
 // The environment as the user gave it ("NAME=value" each): the current one less what the
 // client set for itself above, for the programs it starts on the user's behalf.

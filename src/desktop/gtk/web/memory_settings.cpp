@@ -1,6 +1,9 @@
 #define G_LOG_DOMAIN "kv-web-memory-settings"
 #include "desktop/gtk/web/memory_settings.hpp"
 
+#include "desktop/gtk/base/process_setup.hpp"
+#include "desktop/gtk/web/full_screen_layers.hpp"
+
 namespace kv::desktop::gtk {
 
 namespace {
@@ -23,10 +26,15 @@ PressureSettingsPtr pressureSettings(unsigned limitMiB) {
 //   JIT code and free heap it will not use again. With a 40 MiB limit the strict threshold
 //   (half the limit) lies below what a page needs, so it gives them back at every check
 //   (every 30 s); the soak shows no CPU cost. The kill threshold stays off.
-// The network process and compositing were weighed too and made no difference (README).
+// - Painted on the processor, composited layers cost about 50 MiB a window; a page there is
+//   drawn as one layer but in full screen (chooseWebRenderer says why).
+// The network process's limit was weighed too and made no difference (README).
 MemorySettings clientMemorySettings() {
+  const bool onProcessor = chosenWebRenderer() == WebRenderer::processor;
   return {.cacheModel = WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER,
           .backForwardCache = false,
+          .compositing = onProcessor ? kv::rules::Compositing::inFullScreenOnly
+                                     : kv::rules::Compositing::engineChoice,
           .webProcessLimitMiB = 40};
 }
 
@@ -45,9 +53,7 @@ void applyContextSettings(WebKitWebContext* context, const MemorySettings& setti
 
 void applyViewSettings(WebKitSettings* view, const MemorySettings& settings) {
   webkit_settings_set_enable_page_cache(view, settings.backForwardCache);
-  if (!settings.acceleratedCompositing)
-    webkit_settings_set_hardware_acceleration_policy(view,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  setCompositing(view, settings.compositing);
 }
 
 }  // namespace kv::desktop::gtk

@@ -6,20 +6,22 @@
 
 #include <memory>
 
+#include "rules/compositing.hpp"
+
 namespace kv::desktop::gtk {
 
 struct MemorySettings {
   WebKitCacheModel cacheModel = WEBKIT_CACHE_MODEL_WEB_BROWSER;
   bool backForwardCache = true;
-  // Composited layers, or the page painted as one layer.
-  bool acceleratedCompositing = true;
+  // Composited layers, or the page painted as one layer (see kv::rules::layersFor).
+  kv::rules::Compositing compositing = kv::rules::Compositing::engineChoice;
   // The memory a process aims to stay under, in MiB; 0 leaves WebKit's own limit (the
   // machine's memory, at most 3 GiB).
   unsigned webProcessLimitMiB = 0;
   unsigned networkProcessLimitMiB = 0;
 };
 
-// What the client runs with.
+// What the client runs with, for the renderer chooseWebRenderer picked.
 MemorySettings clientMemorySettings();
 
 using PressureSettingsPtr =
@@ -35,7 +37,8 @@ void applyNetworkProcessSettings(const MemorySettings& settings);
 // The cache model, for every view of the context.
 void applyContextSettings(WebKitWebContext* context, const MemorySettings& settings);
 
-// Per view: the back-forward page cache and compositing.
+// Per view: the back-forward page cache and compositing. Views made related to this one share
+// the settings, and with them the compositing (see full_screen_layers.hpp).
 void applyViewSettings(WebKitSettings* view, const MemorySettings& settings);
 
 }  // namespace kv::desktop::gtk

@@ -57,8 +57,16 @@ void PageRequests::attach(WebKitWebView* view) {
         return gboolean(onPermissionRequest(request));
       }));
   // TRUE keeps the engine from going on: no full screen, no dialog.
-  signals_.push_back(connect(view, "enter-fullscreen",
-                             [this](WebKitWebView*) { return gboolean(!onEnterFullscreen()); }));
+  fullScreenLayers_ = std::make_unique<FullScreenLayers>(view);
+  signals_.push_back(connect(view, "enter-fullscreen", [this](WebKitWebView*) {
+    const bool allowed = onEnterFullscreen();
+    if (allowed) fullScreenLayers_->entered();  // before the page is drawn full screen
+    return gboolean(!allowed);
+  }));
+  signals_.push_back(connect(view, "leave-fullscreen", [this](WebKitWebView*) {
+    fullScreenLayers_->left();
+    return gboolean(FALSE);
+  }));
   signals_.push_back(
       connect(view, "authenticate", [this](WebKitWebView*, WebKitAuthenticationRequest* request) {
         return gboolean(!onAuthenticate(request));

@@ -2,10 +2,12 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/gtk/glib/glib_ptr.hpp"
+#include "desktop/gtk/web/full_screen_layers.hpp"
 #include "desktop/gtk/web/page_story.hpp"
 #include "desktop/gtk/web/user_action.hpp"
 #include "rules/origin.hpp"
@@ -45,6 +47,7 @@ class PageRequests final {
   const kv::rules::Origin site_;
   const std::function<PageStory()> story_;
   UserAction userAction_;
+  std::unique_ptr<FullScreenLayers> fullScreenLayers_;  // once attached
   std::vector<SignalConnection> signals_;
 };
 
