@@ -137,8 +137,8 @@ WarningsToClient::~WarningsToClient() {
 // On that path an overlay scrollbar is dear too: while it shows and fades after a load, the
 // page sends a frame every 16 ms for seconds, a quarter of a second of CPU on a page taller
 // than the window. Classic scrollbars are drawn once.
-WebRenderer chooseWebRenderer() {
-  if (hasGpuRenderNode()) return WebRenderer::engine;
+void chooseWebRenderer() {
+  if (hasGpuRenderNode()) return;
   setForThisProcess("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1");
   setForThisProcess("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
   setForThisProcess("GTK_OVERLAY_SCROLLING", "0");
@@ -146,7 +146,6 @@ WebRenderer chooseWebRenderer() {
       "web renderer software: no GPU render node, shared-memory buffers, painting on the "
       "processor and classic scrollbars unless set by the user");
   chosenRenderer = WebRenderer::processor;
-  return WebRenderer::processor;
 }
 
 WebRenderer chosenWebRenderer() { return chosenRenderer.load(); }

@@ -29,7 +29,7 @@ class WarningsToClient {
 enum class WebRenderer { engine, processor };
 
 // Picks WebKit's renderer before WebKit starts (see the definition for why), for the process.
-WebRenderer chooseWebRenderer();
+void chooseWebRenderer();
 // What chooseWebRenderer picked (engine before it ran).
 WebRenderer chosenWebRenderer();
 

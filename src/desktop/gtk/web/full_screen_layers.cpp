@@ -39,10 +39,8 @@ void applyLayers(WebKitSettings* settings) {
           inFullScreen);
 }
 
-void countIn(WebKitSettings* settings, int change) {
-  const unsigned count = pagesInFullScreen(settings);
-  const unsigned now = change > 0 ? count + 1 : (count > 0 ? count - 1 : 0);
-  g_object_set_data(G_OBJECT(settings), kInFullScreenKey, GUINT_TO_POINTER(now));
+void setPagesInFullScreen(WebKitSettings* settings, unsigned count) {
+  g_object_set_data(G_OBJECT(settings), kInFullScreenKey, GUINT_TO_POINTER(count));
   applyLayers(settings);
 }
 
@@ -60,20 +58,19 @@ FullScreenLayers::FullScreenLayers(WebKitWebView* view)
     : settings_(retain(webkit_web_view_get_settings(view))) {}
 
 FullScreenLayers::~FullScreenLayers() {
-  // A window closed in full screen never hears leave-fullscreen.
-  if (inFullScreen_) countIn(settings_.get(), -1);
+  left();  // a window closed in full screen never hears leave-fullscreen
 }
 
 void FullScreenLayers::entered() {
   if (inFullScreen_) return;
   inFullScreen_ = true;
-  countIn(settings_.get(), +1);
+  setPagesInFullScreen(settings_.get(), pagesInFullScreen(settings_.get()) + 1);
 }
 
 void FullScreenLayers::left() {
-  if (!inFullScreen_) return;
+  if (!inFullScreen_) return;  // each view is counted once, so the count never goes below 0
   inFullScreen_ = false;
-  countIn(settings_.get(), -1);
+  setPagesInFullScreen(settings_.get(), pagesInFullScreen(settings_.get()) - 1);
 }
 
 }  // namespace kv::desktop::gtk
